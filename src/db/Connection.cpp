@@ -1,0 +1,504 @@
+#include "db/Connection.h"
+
+#include "db/OracleFunctions.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <sqlite3.h>
+
+Q_LOGGING_CATEGORY(lcDb, "vorna.db")
+
+namespace db {
+
+namespace {
+
+QString fromUtf8(const char* s) {
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+FieldType typeFromDeclaration(const char* decl) {
+    if (!decl) return FieldType::Null;
+    const QString d = QString::fromLatin1(decl).toUpper().trimmed();
+    if (d.isEmpty()) return FieldType::Null;
+    if (d.startsWith(u"DATE") || d.startsWith(u"TIMESTAMP")) return FieldType::DateTime;
+    if (d.contains(u"BLOB") || d.contains(u"RAW")) return FieldType::Blob;
+    if (d.contains(u"CHAR") || d.contains(u"CLOB") || d.contains(u"TEXT") || d == u"LONG") return FieldType::Text;
+    if (d.startsWith(u"INT") || d == u"BIGINT" || d == u"SMALLINT") return FieldType::Integer;
+    if (d.startsWith(u"NUMBER") || d.startsWith(u"NUMERIC") || d.startsWith(u"DECIMAL")) {
+        const qsizetype open = d.indexOf(QLatin1Char('('));
+        if (open < 0) return FieldType::Float;
+        const qsizetype comma = d.indexOf(QLatin1Char(','), open);
+        if (comma < 0) return FieldType::Integer;
+        const QString scale = d.mid(comma + 1).remove(QLatin1Char(')')).trimmed();
+        return scale.toInt() > 0 ? FieldType::Float : FieldType::Integer;
+    }
+    if (d.startsWith(u"FLOAT") || d.startsWith(u"REAL") || d.startsWith(u"DOUBLE")) return FieldType::Float;
+    return FieldType::Null;
+}
+
+Value valueOf(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return Value(int64_t(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return Value(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+        return Value(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+    case SQLITE_BLOB:
+        return Value::blob(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+    default: return {};
+    }
+}
+
+void setResult(sqlite3_context* ctx, const Value& v) {
+    switch (v.type()) {
+    case FieldType::Null: sqlite3_result_null(ctx); break;
+    case FieldType::Integer: sqlite3_result_int64(ctx, v.toInt()); break;
+    case FieldType::Float:
+    case FieldType::DateTime: sqlite3_result_double(ctx, v.toDouble()); break;
+    case FieldType::Text: {
+        const QByteArray u = v.toString().toUtf8();
+        if (u.isEmpty()) sqlite3_result_null(ctx);  // '' is NULL
+        else sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case FieldType::Blob: {
+        const QByteArray b = v.toBlob();
+        sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+struct FunctionSlot {
+    Connection* conn;
+    std::shared_ptr<ServerFunction> fn;
+};
+
+void callServerFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    auto* slot = static_cast<FunctionSlot*>(sqlite3_user_data(ctx));
+    std::vector<Value> args;
+    args.reserve(size_t(argc));
+    for (int i = 0; i < argc; ++i) args.push_back(valueOf(argv[i]));
+    try {
+        setResult(ctx, (*slot->fn)(*slot->conn, args));
+    } catch (const Error& e) {
+        const QByteArray m = e.message().toUtf8();
+        sqlite3_result_error(ctx, m.constData(), int(m.size()));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void destroySlot(void* p) {
+    delete static_cast<FunctionSlot*>(p);
+}
+
+} // namespace
+
+// ---- CallArgs ------------------------------------------------------------------------
+
+const Value& CallArgs::operator[](size_t i) const {
+    static const Value kNull;
+    return i < m_values.size() ? m_values[i] : kNull;
+}
+
+void CallArgs::setOut(size_t i, const Value& v) {
+    if (i >= m_values.size()) return;
+    m_values[i] = v;
+    m_written[i] = true;
+}
+
+void CallArgs::writeBack(Params& params) const {
+    for (size_t i = 0; i < m_values.size(); ++i)
+        if (m_written[i] && i < size_t(m_binds.size()) && !m_binds[qsizetype(i)].isEmpty())
+            params.set(m_binds[qsizetype(i)], m_values[i]);
+}
+
+// ---- Statement -----------------------------------------------------------------------
+
+Statement::Statement(Connection* c, sqlite3_stmt* s, QString text) : m_conn(c), m_stmt(s), m_text(std::move(text)) {
+    const int n = sqlite3_column_count(s);
+    m_declTypes.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) m_declTypes.push_back(typeFromDeclaration(sqlite3_column_decltype(s, i)));
+}
+
+Statement::Statement(Statement&& o) noexcept
+    : m_conn(o.m_conn), m_stmt(o.m_stmt), m_text(std::move(o.m_text)), m_declTypes(std::move(o.m_declTypes)) {
+    o.m_stmt = nullptr;
+}
+
+Statement& Statement::operator=(Statement&& o) noexcept {
+    if (this != &o) {
+        if (m_stmt) sqlite3_finalize(m_stmt);
+        m_conn = o.m_conn;
+        m_stmt = o.m_stmt;
+        m_text = std::move(o.m_text);
+        m_declTypes = std::move(o.m_declTypes);
+        o.m_stmt = nullptr;
+    }
+    return *this;
+}
+
+Statement::~Statement() {
+    if (m_stmt) sqlite3_finalize(m_stmt);
+}
+
+void Statement::bind(const Params& params) {
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    const int n = sqlite3_bind_parameter_count(m_stmt);
+    for (int i = 1; i <= n; ++i) {
+        const char* rawName = sqlite3_bind_parameter_name(m_stmt, i);
+        const QString name = rawName ? QString::fromUtf8(rawName) : QString::number(i);
+        const Value* v = params.find(name);
+        if (!v)
+            throw DatabaseError(QStringLiteral("ORA-01008: nem todas as variáveis são limitadas (%1)").arg(name), 0,
+                                m_text);
+        int rc = SQLITE_OK;
+        switch (v->type()) {
+        case FieldType::Null: rc = sqlite3_bind_null(m_stmt, i); break;
+        case FieldType::Integer: rc = sqlite3_bind_int64(m_stmt, i, v->toInt()); break;
+        case FieldType::Float:
+        case FieldType::DateTime: rc = sqlite3_bind_double(m_stmt, i, v->toDouble()); break;
+        case FieldType::Text: {
+            const QByteArray u = v->toString().toUtf8();
+            // The server takes empty text as NULL.
+            rc = u.isEmpty() ? sqlite3_bind_null(m_stmt, i)
+                             : sqlite3_bind_text(m_stmt, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case FieldType::Blob: {
+            const QByteArray b = v->toBlob();
+            rc = sqlite3_bind_blob(m_stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK) throw m_conn->lastError(m_text);
+    }
+}
+
+bool Statement::next() {
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    DatabaseError e = m_conn->lastError(m_text);
+    sqlite3_reset(m_stmt);
+    throw e;
+}
+
+int Statement::execute() {
+    while (next()) {
+    }
+    return sqlite3_changes(m_conn->handle());
+}
+
+void Statement::reset() {
+    sqlite3_reset(m_stmt);
+}
+
+int Statement::columnCount() const {
+    return sqlite3_column_count(m_stmt);
+}
+
+QString Statement::columnName(int i) const {
+    return fromUtf8(sqlite3_column_name(m_stmt, i));
+}
+
+QString Statement::declaredType(int i) const {
+    return fromUtf8(sqlite3_column_decltype(m_stmt, i));
+}
+
+FieldType Statement::columnType(int i) const {
+    return i >= 0 && size_t(i) < m_declTypes.size() ? m_declTypes[size_t(i)] : FieldType::Null;
+}
+
+Value Statement::value(int i) const {
+    const FieldType declared = columnType(i);
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_INTEGER: {
+        const int64_t v = sqlite3_column_int64(m_stmt, i);
+        if (declared == FieldType::DateTime) return Value::dateTime(double(v));
+        if (declared == FieldType::Float) return Value(double(v));
+        return Value(v);
+    }
+    case SQLITE_FLOAT: {
+        const double v = sqlite3_column_double(m_stmt, i);
+        if (declared == FieldType::DateTime) return Value::dateTime(v);
+        return Value(v);
+    }
+    case SQLITE_TEXT:
+        return Value(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i)),
+                                       sqlite3_column_bytes(m_stmt, i)));
+    case SQLITE_BLOB:
+        return Value::blob(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)),
+                                      sqlite3_column_bytes(m_stmt, i)));
+    default: return {};
+    }
+}
+
+Value QueryResult::value(size_t row, const QString& column) const {
+    if (row >= rows.size()) return {};
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        if (columns[c].compare(column, Qt::CaseInsensitive) == 0) return rows[row][size_t(c)];
+    throw DatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(column));
+}
+
+// ---- Connection ----------------------------------------------------------------------
+
+Connection::Connection(sqlite3* db, bool owns, const QString& user)
+    : m_db(db), m_owns(owns), m_user(user.toUpper()),
+      m_translator([this](const QString& name) { return m_functions.contains(name); }) {}
+
+std::unique_ptr<Connection> Connection::open(const QString& path, const Options& options) {
+    sqlite3* db = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (options.create) flags |= SQLITE_OPEN_CREATE;
+    const QByteArray p = path.toUtf8();
+    const int rc = sqlite3_open_v2(p.constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? fromUtf8(sqlite3_errmsg(db)) : QString::fromLatin1(sqlite3_errstr(rc));
+        if (db) sqlite3_close_v2(db);
+        throw DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, msg), rc);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, options.busyTimeoutMs);
+    std::unique_ptr<Connection> c(new Connection(db, true, options.user));
+    c->executeNative(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;"));
+    c->installBuiltins();
+    return c;
+}
+
+std::unique_ptr<Connection> Connection::wrap(sqlite3* handle, const QString& user) {
+    if (!handle) throw DatabaseError(QStringLiteral("Conexão com o banco de dados não informada"));
+    sqlite3_extended_result_codes(handle, 1);
+    std::unique_ptr<Connection> c(new Connection(handle, false, user));
+    c->installBuiltins();
+    return c;
+}
+
+Connection::~Connection() {
+    if (m_owns && m_db) {
+        sqlite3_close_v2(m_db);
+    } else if (m_db) {
+        // The handle stays with its owner; take back the functions that point at us.
+        for (auto it = m_functions.constBegin(); it != m_functions.constEnd(); ++it)
+            sqlite3_create_function_v2(m_db, it.key().toUtf8().constData(), -1, SQLITE_UTF8, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr);
+        uninstallOracleFunctions(*this);
+    }
+}
+
+QString Connection::path() const {
+    return fromUtf8(sqlite3_db_filename(m_db, "main"));
+}
+
+void Connection::installBuiltins() {
+    registerFunction(QStringLiteral("vorna_sysdate"), 0,
+                     [](Connection& c, const std::vector<Value>&) { return Value::dateTime(c.serverNow()); });
+    registerFunction(QStringLiteral("vorna_user"), 0,
+                     [](Connection& c, const std::vector<Value>&) { return Value(c.user()); });
+    registerFunction(QStringLiteral("vorna_nextval"), 1,
+                     [](Connection& c, const std::vector<Value>& a) { return Value(c.nextValue(a[0].toString())); });
+    installOracleFunctions(*this);
+}
+
+DatabaseError Connection::lastError(const QString& statement) const {
+    return DatabaseError(fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db), statement);
+}
+
+Statement Connection::prepareNative(const QString& sqliteSql) {
+    const QByteArray u = sqliteSql.toUtf8();
+    sqlite3_stmt* s = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, u.constData(), int(u.size()), 0, &s, nullptr);
+    if (rc != SQLITE_OK) throw lastError(sqliteSql);
+    if (!s) throw DatabaseError(QStringLiteral("Comando vazio"), 0, sqliteSql);
+    return Statement(this, s, sqliteSql);
+}
+
+Statement Connection::prepare(const QString& oracleSql) {
+    const auto t = m_translator.translate(oracleSql);
+    if (t->kind == Translation::Kind::Block || t->kind == Translation::Kind::Commit ||
+        t->kind == Translation::Kind::Rollback)
+        throw DatabaseError(QStringLiteral("Bloco PL/SQL deve ser executado, não preparado"), 0, oracleSql);
+    try {
+        Statement s = prepareNative(t->sql);
+        s.m_text = oracleSql;
+        return s;
+    } catch (const DatabaseError& e) {
+        throw DatabaseError(e.message(), e.code(), oracleSql);
+    }
+}
+
+QueryResult Connection::query(const QString& oracleSql, const Params& params) {
+    Statement s = prepare(oracleSql);
+    s.bind(params);
+    QueryResult r;
+    const int n = s.columnCount();
+    for (int i = 0; i < n; ++i) {
+        r.columns << s.columnName(i);
+        r.types.push_back(s.columnType(i));
+    }
+    while (s.next()) {
+        std::vector<Value> row;
+        row.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) row.push_back(s.value(i));
+        r.rows.push_back(std::move(row));
+    }
+    return r;
+}
+
+Value Connection::scalar(const QString& oracleSql, const Params& params) {
+    Statement s = prepare(oracleSql);
+    s.bind(params);
+    return s.next() ? s.value(0) : Value();
+}
+
+int Connection::runSql(const QString& sqliteSql, const Params& params, const QString& text) {
+    Statement s = [&] {
+        try {
+            return prepareNative(sqliteSql);
+        } catch (const DatabaseError& e) {
+            throw DatabaseError(e.message(), e.code(), text);
+        }
+    }();
+    s.m_text = text;
+    s.bind(params);
+    return s.execute();
+}
+
+int Connection::execute(const QString& oracleSql, Params& params) {
+    const auto t = m_translator.translate(oracleSql);
+    switch (t->kind) {
+    case Translation::Kind::Commit:
+        if (inTransaction()) commit();
+        return 0;
+    case Translation::Kind::Rollback:
+        if (inTransaction()) rollback();
+        return 0;
+    case Translation::Kind::Block: return runBlock(*t, params, oracleSql);
+    default: return runSql(t->sql, params, oracleSql);
+    }
+}
+
+int Connection::runBlock(const Translation& t, Params& params, const QString& text) {
+    int changed = 0;
+    for (const BlockStep& step : t.steps) {
+        switch (step.kind) {
+        case BlockStep::Kind::Sql: changed += runSql(step.sql, params, text); break;
+        case BlockStep::Kind::Commit:
+            if (inTransaction()) commit();
+            break;
+        case BlockStep::Kind::Rollback:
+            if (inTransaction()) rollback();
+            break;
+        case BlockStep::Kind::Call: {
+            std::vector<Value> values;
+            if (!step.argumentExprs.isEmpty()) {
+                Statement s = prepareNative(QStringLiteral("SELECT ") + step.argumentExprs.join(QStringLiteral(", ")));
+                s.m_text = text;
+                s.bind(params);
+                if (s.next())
+                    for (int i = 0; i < s.columnCount(); ++i) values.push_back(s.value(i));
+            }
+            CallArgs args(std::move(values), step.argumentBinds);
+            callProcedure(step.procedure, args);
+            args.writeBack(params);
+            break;
+        }
+        }
+    }
+    return changed;
+}
+
+void Connection::executeNative(const QString& sqliteSql) {
+    char* err = nullptr;
+    const QByteArray u = sqliteSql.toUtf8();
+    if (sqlite3_exec(m_db, u.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = fromUtf8(err);
+        sqlite3_free(err);
+        throw DatabaseError(msg, sqlite3_extended_errcode(m_db), sqliteSql);
+    }
+}
+
+void Connection::startTransaction() {
+    if (inTransaction()) throw DatabaseError(QStringLiteral("Já existe uma transação em andamento"));
+    // IMMEDIATE takes the write lock now, so that two sessions never deadlock upgrading.
+    executeNative(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void Connection::commit() {
+    executeNative(QStringLiteral("COMMIT"));
+}
+
+void Connection::rollback() {
+    if (inTransaction()) executeNative(QStringLiteral("ROLLBACK"));
+}
+
+bool Connection::inTransaction() const {
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+void Connection::registerFunction(const QString& qualifiedName, int argCount, ServerFunction fn, bool deterministic) {
+    const QString name = qualifiedName.toLower();
+    auto shared = std::make_shared<ServerFunction>(std::move(fn));
+    auto* slot = new FunctionSlot{this, shared};
+    int flags = SQLITE_UTF8;
+    if (deterministic) flags |= SQLITE_DETERMINISTIC;
+    const int rc = sqlite3_create_function_v2(m_db, name.toUtf8().constData(), argCount, flags, slot,
+                                              &callServerFunction, nullptr, nullptr, &destroySlot);
+    if (rc != SQLITE_OK) throw lastError(name);
+    m_functions.insert(name, shared);
+    m_translator.clearCache();
+}
+
+void Connection::registerProcedure(const QString& qualifiedName, ServerProcedure proc) {
+    m_procedures.insert(qualifiedName.toLower(), std::move(proc));
+}
+
+bool Connection::hasFunction(const QString& qualifiedName) const {
+    return m_functions.contains(qualifiedName.toLower());
+}
+
+bool Connection::hasProcedure(const QString& qualifiedName) const {
+    return m_procedures.contains(qualifiedName.toLower());
+}
+
+void Connection::callProcedure(const QString& qualifiedName, CallArgs& args) {
+    const auto it = m_procedures.constFind(qualifiedName.toLower());
+    if (it == m_procedures.constEnd())
+        throw DatabaseError(QStringLiteral("PLS-00201: o identificador '%1' deve ser declarado").arg(qualifiedName.toUpper()));
+    it.value()(*this, args);
+}
+
+double Connection::serverNow() const {
+    return toDayNumber(QDateTime::currentDateTime()) + m_clockOffset;
+}
+
+void Connection::createSequence(const QString& sequence, int64_t start, int64_t increment) {
+    executeNative(QStringLiteral("CREATE TABLE IF NOT EXISTS \"vorna.sequences\"("
+                                 "name TEXT PRIMARY KEY, last_value INTEGER NOT NULL, increment INTEGER NOT NULL)"));
+    Statement s = prepareNative(QStringLiteral(
+        "INSERT INTO \"vorna.sequences\"(name, last_value, increment) VALUES (:N, :V, :I) ON CONFLICT(name) DO NOTHING"));
+    s.bind(Params{{QStringLiteral("N"), sequence.toLower()},
+                  {QStringLiteral("V"), Value(int64_t(start - increment))},
+                  {QStringLiteral("I"), Value(int64_t(increment))}});
+    s.execute();
+}
+
+int64_t Connection::nextValue(const QString& sequence) {
+    const QString name = sequence.toLower();
+    Statement s = [&] {
+        try {
+            return prepareNative(QStringLiteral("UPDATE \"vorna.sequences\" SET last_value = last_value + increment "
+                                                "WHERE name = :N RETURNING last_value"));
+        } catch (const DatabaseError&) {
+            throw DatabaseError(QStringLiteral("ORA-02289: a sequência não existe: %1").arg(sequence.toUpper()));
+        }
+    }();
+    s.bind(Params{{QStringLiteral("N"), name}});
+    if (!s.next()) throw DatabaseError(QStringLiteral("ORA-02289: a sequência não existe: %1").arg(sequence.toUpper()));
+    const int64_t v = s.value(0).toInt();
+    s.execute();
+    return v;
+}
+
+} // namespace db

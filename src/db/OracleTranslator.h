@@ -1,0 +1,54 @@
+#pragma once
+
+#include "db/Errors.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+// One step of a BEGIN ... END; block.
+struct BlockStep {
+    enum class Kind { Sql, Call, Commit, Rollback };
+    Kind kind = Kind::Sql;
+    QString sql;                 // Sql: the translated statement
+    QString procedure;           // Call: qualified name, lower case ("vorna_pec.pkg_x.proc")
+    QStringList argumentExprs;   // Call: each argument as a translated SQLite expression
+    QStringList argumentBinds;   // Call: the bind name when the argument is a bare ":NAME"
+                                 // (an OUT argument writes back there), else empty
+};
+
+// An Oracle statement made ready for the embedded engine.
+struct Translation {
+    enum class Kind { Query, Dml, Ddl, Block, Commit, Rollback };
+    Kind kind = Kind::Query;
+    QString sql;                   // Query, Dml, Ddl: the SQLite statement
+    std::vector<BlockStep> steps;  // Block
+};
+
+// Translates the Oracle dialect that the module writes into SQLite, once per distinct
+// statement text. `isFunction` tells whether a qualified name is a server function (so that
+// "VORNA.PKG_VORNA.GET_EMPRESA" without parentheses becomes a call) as opposed to a table.
+// Whatever it cannot translate faithfully raises TranslationError naming the construct.
+class OracleTranslator {
+public:
+    using FunctionLookup = std::function<bool(const QString& lowerQualifiedName)>;
+
+    explicit OracleTranslator(FunctionLookup isFunction = {});
+
+    std::shared_ptr<const Translation> translate(const QString& oracleSql);
+    void clearCache() { m_cache.clear(); }
+
+    // Uncached translation (the fuzz target and the tests call it directly).
+    Translation translateUncached(const QString& oracleSql) const;
+
+private:
+    FunctionLookup m_isFunction;
+    QHash<QString, std::shared_ptr<const Translation>> m_cache;
+};
+
+} // namespace db
