@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-serialport-dev libgl-dev
   libsqlite3-dev libcurl4-openssl-dev libssl-dev openssl nlohmann-json3-dev libcpp-httplib-dev
-  socat xvfb xauth
+  socat xvfb xauth poppler-utils fonts-dejavu-core
 )
 
 install_packages() {
