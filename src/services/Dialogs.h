@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <memory>
 
+class QPrinter;
 class QWidget;
 
 namespace vorna {
@@ -37,6 +38,12 @@ public:
     virtual ModalResult showModal(QWidget* window) = 0;
     // The printer set-up dialog; false when cancelled.
     virtual bool printerSetup() = 0;
+    // The printer set-up dialog on a given printer (choice of printer, copies, pages); false
+    // when cancelled. Services that do not offer it fall back to the plain set-up.
+    virtual bool setupPrinter(QPrinter& printer) {
+        (void)printer;
+        return printerSetup();
+    }
     // Opens a file with the program the desktop associates with it.
     virtual bool openWithDefaultProgram(const QString& path) = 0;
     // Asks for a line of text; false when cancelled.

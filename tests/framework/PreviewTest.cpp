@@ -1,0 +1,187 @@
+#include "framework/TF_Preview.h"
+#include "framework/TPreviewViewer.h"
+#include "services/Dialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using framework::TF_Preview;
+
+namespace {
+
+// Shows the window "modally" by running the test's script while it is visible.
+class ScriptedDialogs : public vorna::Dialogs {
+public:
+    std::function<void(QWidget*)> onModal;
+    QString pdfPath;  // where the printer set-up sends the print job; empty = cancelled
+    int printerSetups = 0;
+
+    Button message(const QString&, Icon, unsigned, const QString&) override { return Ok; }
+    ModalResult showModal(QWidget* w) override {
+        w->resize(500, 400);
+        w->show();
+        QApplication::processEvents();
+        if (onModal) onModal(w);
+        w->close();
+        return ModalResult::Ok;
+    }
+    bool printerSetup() override { return false; }
+    bool setupPrinter(QPrinter& printer) override {
+        ++printerSetups;
+        if (pdfPath.isEmpty()) return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfPath);
+        return true;
+    }
+    bool openWithDefaultProgram(const QString&) override { return false; }
+    bool inputText(const QString&, const QString&, QString&, bool) override { return false; }
+};
+
+reports::Document threePages(int* produced) {
+    ++*produced;
+    reports::Document doc;
+    for (int i = 1; i <= 3; ++i)
+        doc.newPage().text(QRectF(20, 20, 120, 10), QStringLiteral("Página de teste %1").arg(i), 12);
+    return doc;
+}
+
+class Preview : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char arg0[] = "framework_preview_test";
+        static char* argv[] = {arg0, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);
+    }
+    void SetUp() override {
+        auto d = std::make_unique<ScriptedDialogs>();
+        dialogs = d.get();
+        previous = vorna::installDialogs(std::move(d));
+    }
+    void TearDown() override { vorna::installDialogs(std::move(previous)); }
+
+    void key(TF_Preview* p, int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(p->NumEdit1, Qt::Key(k), m);
+    }
+
+    ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<vorna::Dialogs> previous;
+};
+
+} // namespace
+
+TEST_F(Preview, PagesAreProducedOncePerShowAndTheWindowStartsAsDescribed) {
+    int produced = 0;
+    TF_Preview preview;
+    EXPECT_EQ(preview.windowTitle(), QStringLiteral("Visualização"));
+    EXPECT_EQ(preview.L_Status->text(), QStringLiteral("..."));
+    dialogs->onModal = [&](QWidget*) {
+        EXPECT_TRUE(preview.Executed);
+        EXPECT_EQ(preview.AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
+        // The list shows its first entry without applying it.
+        EXPECT_EQ(preview.ppViewer1->zoomMode(), framework::TPreviewViewer::ZoomMode::Percent);
+        preview.NumEdit1->clearFocus();
+        preview.NumEdit1->setFocus();
+        EXPECT_EQ(preview.NumEdit1->text(), QStringLiteral("1"));
+        EXPECT_EQ(preview.L_Status->text(), QStringLiteral("Página 1 de 3"));
+    };
+    preview.Execute([&] { return threePages(&produced); });
+    EXPECT_EQ(produced, 1);
+    preview.Execute([&] { return threePages(&produced); });
+    EXPECT_EQ(produced, 2);
+}
+
+TEST_F(Preview, KeysMoveThroughPagesAndScrollBars) {
+    int produced = 0;
+    TF_Preview preview;
+    dialogs->onModal = [&](QWidget*) {
+        auto* viewer = preview.ppViewer1;
+        viewer->setZoomPercent(100);
+        QApplication::processEvents();
+        QScrollBar* v = viewer->verticalScrollBar();
+        ASSERT_GT(v->maximum(), 0) << "the page must be taller than the window";
+
+        // Typing a page and Enter goes there; page buttons mirror into the editor.
+        preview.NumEdit1->setText(QStringLiteral("3"));
+        key(&preview, Qt::Key_Return);
+        EXPECT_EQ(viewer->pageNo(), 3);
+
+        // Page Up on the first line of page 3 shows page 2 scrolled to its end.
+        v->setValue(v->minimum());
+        key(&preview, Qt::Key_PageUp);
+        EXPECT_EQ(viewer->pageNo(), 2);
+        EXPECT_EQ(preview.NumEdit1->text(), QStringLiteral("2"));
+        EXPECT_EQ(v->value(), v->maximum());
+
+        // Page Up in the middle of a page only scrolls, ten steps.
+        const int before = v->value();
+        key(&preview, Qt::Key_PageUp);
+        EXPECT_EQ(viewer->pageNo(), 2);
+        EXPECT_EQ(v->value(), std::max(v->minimum(), before - 10 * v->singleStep()));
+
+        // End alone only scrolls the current page; Ctrl+End shows the last page.
+        key(&preview, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(viewer->pageNo(), 1);
+        EXPECT_EQ(v->value(), v->minimum());
+        key(&preview, Qt::Key_End);
+        EXPECT_EQ(viewer->pageNo(), 1);
+        EXPECT_EQ(v->value(), v->maximum());
+        key(&preview, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(viewer->pageNo(), 3);
+
+        // Page Down at the bottom of a page goes to the next one's top; at the last page it stays.
+        key(&preview, Qt::Key_Home, Qt::ControlModifier);
+        key(&preview, Qt::Key_End);
+        key(&preview, Qt::Key_PageDown);
+        EXPECT_EQ(viewer->pageNo(), 2);
+        EXPECT_EQ(v->value(), v->minimum());
+
+        // A page number past the end goes to the last page and the editor says so.
+        preview.NumEdit1->setText(QStringLiteral("99"));
+        key(&preview, Qt::Key_Return);
+        EXPECT_EQ(viewer->pageNo(), 3);
+        EXPECT_EQ(preview.NumEdit1->text(), QStringLiteral("3"));
+
+        // Zoom entries: percentages set that zoom and give the focus back to the page editor.
+        preview.AdrockComboBox1->setFocus();
+        preview.AdrockComboBox1->setCurrentIndex(5);
+        emit preview.AdrockComboBox1->activated(5);
+        EXPECT_EQ(viewer->zoomPercent(), 50);
+        EXPECT_TRUE(preview.NumEdit1->hasFocus());
+        emit preview.AdrockComboBox1->activated(1);
+        EXPECT_EQ(viewer->zoomMode(), framework::TPreviewViewer::ZoomMode::WholePage);
+    };
+    preview.Execute([&] { return threePages(&produced); });
+}
+
+TEST_F(Preview, PrintingGoesToThePrinterOnlyWhenTheSetUpIsConfirmed) {
+    QTemporaryDir dir;
+    int produced = 0;
+    TF_Preview preview;
+    dialogs->onModal = [&](QWidget*) {
+        preview.B_ImprimeClick();  // cancelled
+        dialogs->pdfPath = dir.filePath(QStringLiteral("impresso.pdf"));
+        preview.Imprime1->trigger();
+    };
+    preview.Execute([&] { return threePages(&produced); });
+    EXPECT_EQ(dialogs->printerSetups, 2);
+    ASSERT_TRUE(QFileInfo::exists(dialogs->pdfPath));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext missing";
+    QProcess p;
+    p.start(pdftotext, {dialogs->pdfPath, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Página de teste 1")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Página de teste 3")));
+    EXPECT_EQ(produced, 1);
+}
