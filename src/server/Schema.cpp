@@ -1,0 +1,201 @@
+#include "server/Schema.h"
+
+#include <QFileInfo>
+
+namespace server {
+
+namespace {
+
+struct SequenceDef {
+    const char* name;      // as the module writes it, lower case
+    const char* table;     // physical table whose greatest key the sequence starts after
+    const char* keyColumn;
+};
+
+// Every sequence a window draws keys from, plus one per table that the demo and the
+// generator fill, so that the keys they take never collide with the windows' keys.
+constexpr SequenceDef kSequences[] = {
+    {"vorna_pec.sq_ordem_compra_gado", "vorna_pec.ordem_compra_gado", "id_ordem_compra_gado"},
+    {"vorna_pec.sq_item_ordem_compra_gado", "vorna_pec.item_ordem_compra_gado", "id_item_ordem_compra_gado"},
+    {"vorna_pec.sq_pesagem_gado", "vorna_pec.pesagem_gado", "id_pesagem_gado"},
+    {"vorna_pec.sq_recebimento_gado", "vorna_pec.recebimento_gado", "id_recebimento_gado"},
+    {"vorna_pec.sq_item_recebimento_gado", "vorna_pec.item_recebimento_gado", "id_item_recebimento_gado"},
+    {"vorna_pec.sq_recebimento_gado_assinatura", "vorna_pec.recebimento_gado_assinatura", "id_recebimento_gado_assinatura"},
+    {"vorna_pec.sq_lote_abate", "vorna_pec.lote_abate", "id_lote_abate"},
+    {"vorna_pec.sq_lote_abate_curral", "vorna_pec.lote_abate_curral", "id_lote_abate_curral"},
+    {"vorna_pec.sq_lote_abate_pesagem", "vorna_pec.lote_abate_pesagem", "id_lote_abate_pesagem"},
+    {"vorna_pec.sq_lote_abate_preco", "vorna_pec.lote_abate_preco", "id_lote_abate_preco"},
+    {"vorna_pec.sq_carcaca_pesagem", "vorna_pec.carcaca_pesagem", "id_carcaca_pesagem"},
+    {"vorna_pec.sq_nota_fiscal_produtor", "vorna_pec.nota_fiscal_produtor", "id_nota_fiscal_produtor"},
+    {"vorna_pec.sq_item_nota_fiscal_produtor", "vorna_pec.item_nota_fiscal_produtor", "id_item_nota_fiscal_produtor"},
+    {"vorna_pec.sq_atestado_sanitario", "vorna_pec.atestado_sanitario", "id_atestado_sanitario"},
+    {"vorna_pec.sq_ordem_compra_monitoramento", "vorna_pec.ordem_compra_monitoramento", "id_ordem_compra_monitoramento"},
+    {"vorna_pec.sq_gta", "vorna_pec.gta", "id_gta"},
+    {"vorna_pec.sq_dia", "vorna_pec.dia", "id_dia"},
+    {"vorna_pec.sq_acerto", "vorna_pec.acerto", "id_acerto"},
+    {"vorna_pec.sq_pesagem", "vorna_pec.pesagem", "id_pesagem"},
+    {"vorna_pec.sq_pecuarista", "vorna_pec.pecuarista", "id_pecuarista"},
+    {"vorna_pec.sq_propriedade_rural", "vorna_pec.propriedade_rural", "id_propriedade_rural"},
+    {"vorna_pec.sq_historico_bloqueio", "vorna_pec.historico_bloqueio_propriedade", "id_historico_bloqueio"},
+    {"vorna_ven.sq_entidade", "vorna_ven.entidade", "id_entidade"},
+    {"vorna_fis.sq_inconsistencia", "vorna_fis.inconsistencia_contabilizacao", "id_inconsistencia"},
+    {"vorna_pcp.sq_quorvaneapi_contingencia", "vorna_pcp.quorvaneapi_contingencia", "id_quorvaneapi_contingencia"},
+    {"vorna_pcp.sq_parametro_balanca", "vorna_pcp.parametro_balanca", "id_parametro_balanca"},
+    {"vorna_pcp.sq_parametro_balanca_item", "vorna_pcp.parametro_balanca_item", "id_parametro_balanca_item"},
+    {"vorna_fin.sq_previsao_escala_abate", "vorna_fin.previsao_escala_abate", "id_previsao_escala_abate"},
+    {"vorna_fin.sq_previsao_escala_empresa", "vorna_fin.previsao_escala_empresa", "id_previsao_escala_empresa"},
+    {"inac.sq_historico_exportacao_escala", "inac.historico_exportacao_escala", "id_historico"},
+};
+
+constexpr SequenceDef kSequencesV2[] = {
+    {"vorna.sq_usuario", "vorna.usuario", "user_id"},
+};
+
+constexpr SequenceDef kIntegrationSequences[] = {
+    {"vorna_mat.sq_integracao_log", "vorna_mat.integracao_log", "id_integracao_log"},
+    {"vorna_mat.sq_integracao_api", "vorna_mat.integracao_api", "id_integracao_api"},
+    {"vorna_mat.sq_integracao_recurso", "vorna_mat.integracao_recurso", "id_integracao_recurso"},
+};
+
+void ensureVersionTable(db::Connection& conn) {
+    conn.executeNative(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS \"vorna.schema_version\"(id INTEGER PRIMARY KEY CHECK (id = 1), "
+        "versao INTEGER NOT NULL, atualizado DATE)"));
+}
+
+void setVersion(db::Connection& conn, int version) {
+    db::Statement s = conn.prepareNative(QStringLiteral(
+        "INSERT INTO \"vorna.schema_version\"(id, versao, atualizado) VALUES (1, :V, :D) "
+        "ON CONFLICT(id) DO UPDATE SET versao = excluded.versao, atualizado = excluded.atualizado"));
+    s.bind(db::Params{{QStringLiteral("V"), version}, {QStringLiteral("D"), db::Value::dateTime(conn.serverNow())}});
+    s.execute();
+}
+
+template <size_t N>
+void createSequences(db::Connection& conn, const SequenceDef (&defs)[N]) {
+    for (const SequenceDef& d : defs) {
+        // An upgraded file may already hold rows: start after the greatest key.
+        const QString sql = QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM \"%2\"")
+                                .arg(QString::fromLatin1(d.keyColumn), QString::fromLatin1(d.table));
+        db::Statement s = conn.prepareNative(sql);
+        const int64_t max = s.next() ? s.value(0).toInt() : 0;
+        conn.createSequence(QString::fromLatin1(d.name), max + 1);
+    }
+}
+
+void applyStep(db::Connection& conn, int version) {
+    switch (version) {
+    case 1:
+        conn.executeNative(QString::fromUtf8(detail::kPlantTablesV1));
+        createSequences(conn, kSequences);
+        break;
+    case 2:
+        conn.executeNative(QString::fromUtf8(detail::kPlantTablesV2));
+        createSequences(conn, kSequencesV2);
+        break;
+    default: throw db::DatabaseError(QStringLiteral("Versão de esquema desconhecida: %1").arg(version));
+    }
+}
+
+int upgradeTo(db::Connection& conn, int target, bool integration) {
+    db::Transaction tx(conn);
+    ensureVersionTable(conn);
+    const int from = schemaVersion(conn);
+    const int newest = integration ? kIntegrationSchemaVersion : kSchemaVersion;
+    if (from > newest)
+        throw db::DatabaseError(
+            QStringLiteral("O banco de dados %1 foi criado por uma versão mais nova do programa (esquema %2; "
+                           "este programa conhece até o %3).")
+                .arg(conn.path())
+                .arg(from)
+                .arg(newest));
+    for (int v = from + 1; v <= target; ++v) {
+        if (integration) {
+            conn.executeNative(QString::fromUtf8(detail::kIntegrationTablesV1));
+            createSequences(conn, kIntegrationSequences);
+        } else {
+            applyStep(conn, v);
+        }
+    }
+    if (target > from) setVersion(conn, target);
+    tx.commit();
+    return from;
+}
+
+} // namespace
+
+int schemaVersion(db::Connection& conn) {
+    db::Statement t = conn.prepareNative(
+        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'vorna.schema_version'"));
+    if (!t.next()) return 0;
+    db::Statement s = conn.prepareNative(QStringLiteral("SELECT versao FROM \"vorna.schema_version\" WHERE id = 1"));
+    return s.next() ? int(s.value(0).toInt()) : 0;
+}
+
+int createOrUpgrade(db::Connection& conn) {
+    return upgradeTo(conn, kSchemaVersion, false);
+}
+
+void createSchemaVersion(db::Connection& conn, int version) {
+    upgradeTo(conn, version, false);
+}
+
+int createOrUpgradeIntegration(db::Connection& integrationConn) {
+    return upgradeTo(integrationConn, kIntegrationSchemaVersion, true);
+}
+
+QStringList plantObjects() {
+    return {
+        QStringLiteral("INAC.HISTORICO_EXPORTACAO_ESCALA"), QStringLiteral("VORNA.CONFIG_VORNA"),
+        QStringLiteral("VORNA.VORNA_SESSION"), QStringLiteral("VORNA_FIN.CEP"), QStringLiteral("VORNA_FIN.CIDADE"),
+        QStringLiteral("VORNA_FIN.PREVISAO_ESCALA_ABATE"), QStringLiteral("VORNA_FIN.PREVISAO_ESCALA_EMPRESA"),
+        QStringLiteral("VORNA_FIS.CONTROLE_TIMBRADO"), QStringLiteral("VORNA_FIS.EMPRESA"),
+        QStringLiteral("VORNA_FIS.FILIAL"), QStringLiteral("VORNA_FIS.INCONSISTENCIA_CONTABILIZACAO"),
+        QStringLiteral("VORNA_FIS.SITUACAO_TRIBUTARIA"), QStringLiteral("VORNA_FRO.EQUIPAMENTO"),
+        QStringLiteral("VORNA_FRO.TIPO_FROTA"), QStringLiteral("VORNA_MAT.ESTADO"),
+        QStringLiteral("VORNA_MAT.FORNECEDOR"), QStringLiteral("VORNA_MAT.INTEGRACAO_API"),
+        QStringLiteral("VORNA_MAT.INTEGRACAO_LOG"), QStringLiteral("VORNA_MAT.INTEGRACAO_RECURSO"),
+        QStringLiteral("VORNA_MAT.NATUREZA_OPERACAO"), QStringLiteral("VORNA_MAT.NOTA_ENTRADA"),
+        QStringLiteral("VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS"), QStringLiteral("VORNA_MAT.NOTA_ENTRADA_PARAMETROS"),
+        QStringLiteral("VORNA_PCP.BALANCA"), QStringLiteral("VORNA_PCP.LINHA_PRODUCAO"),
+        QStringLiteral("VORNA_PCP.PARAMETRO_BALANCA"), QStringLiteral("VORNA_PCP.PARAMETRO_BALANCA_ITEM"),
+        QStringLiteral("VORNA_PCP.QUORVANEAPI_CONTINGENCIA"), QStringLiteral("VORNA_PEC.ACERTO"),
+        QStringLiteral("VORNA_PEC.ACERTO_LOTE"), QStringLiteral("VORNA_PEC.ATESTADO_SANITARIO"),
+        QStringLiteral("VORNA_PEC.CARCACA_PESAGEM"), QStringLiteral("VORNA_PEC.CARCACA_PESAGEM_ECOTRACE"),
+        QStringLiteral("VORNA_PEC.CATEGORIA_PESAGEM"), QStringLiteral("VORNA_PEC.DESTINO_ABATE"),
+        QStringLiteral("VORNA_PEC.DIA"), QStringLiteral("VORNA_PEC.ESPECIE_GADO"), QStringLiteral("VORNA_PEC.GTA"),
+        QStringLiteral("VORNA_PEC.HISTORICO_BLOQUEIO_PROPRIEDADE"), QStringLiteral("VORNA_PEC.ITEM_NOTA_FISCAL_PRODUTOR"),
+        QStringLiteral("VORNA_PEC.ITEM_ORDEM_COMPRA_GADO"), QStringLiteral("VORNA_PEC.ITEM_RECEBIMENTO_GADO"),
+        QStringLiteral("VORNA_PEC.LOTE_ABATE"), QStringLiteral("VORNA_PEC.LOTE_ABATE_CURRAL"),
+        QStringLiteral("VORNA_PEC.LOTE_ABATE_PESAGEM"), QStringLiteral("VORNA_PEC.LOTE_ABATE_PRECO"),
+        QStringLiteral("VORNA_PEC.MOTIVO_RECUSA_DOCUMENTACAO"), QStringLiteral("VORNA_PEC.NOTA_FISCAL_PRODUTOR"),
+        QStringLiteral("VORNA_PEC.ORDEM_COMPRA_GADO"), QStringLiteral("VORNA_PEC.ORDEM_COMPRA_MONITORAMENTO"),
+        QStringLiteral("VORNA_PEC.PARAMETROS"), QStringLiteral("VORNA_PEC.PARAMETRO_ORDEM_COMPRA_GADO"),
+        QStringLiteral("VORNA_PEC.PECUARISTA"), QStringLiteral("VORNA_PEC.PECUARISTA_ASSINATURA"),
+        QStringLiteral("VORNA_PEC.PESAGEM"), QStringLiteral("VORNA_PEC.PESAGEM_GADO"),
+        QStringLiteral("VORNA_PEC.PROPRIEDADE_RURAL"), QStringLiteral("VORNA_PEC.RACA"),
+        QStringLiteral("VORNA_PEC.RECEBIMENTO_GADO"), QStringLiteral("VORNA_PEC.RECEBIMENTO_GADO_ASSINATURA"),
+        QStringLiteral("VORNA_RH.FUNCIONARIO"), QStringLiteral("VORNA_VEN.ENTIDADE"),
+        QStringLiteral("VORNA_VEN.ITEM_GRUPO_ICMS"), QStringLiteral("VORNA_VEN.PRODUTO"),
+        QStringLiteral("VORNA_VEN.RELACIONAMENTO_ENTIDADE"), QStringLiteral("VORNA_VEN.TIPO_ENTIDADE"),
+        QStringLiteral("VORNA_VEN.TRANSPORTADORA"), QStringLiteral("VORNA_VEN.V_ENTIDADE"),
+        QStringLiteral("ALL_USERS"),
+    };
+}
+
+QStringList sequenceNames() {
+    QStringList r;
+    for (const SequenceDef& d : kSequences) r << QString::fromLatin1(d.name).toUpper();
+    for (const SequenceDef& d : kSequencesV2) r << QString::fromLatin1(d.name).toUpper();
+    for (const SequenceDef& d : kIntegrationSequences) r << QString::fromLatin1(d.name).toUpper();
+    return r;
+}
+
+QString integrationPathFor(const QString& plantPath) {
+    const QFileInfo fi(plantPath);
+    const QString suffix = fi.completeSuffix();
+    const QString base = fi.path() + QLatin1Char('/') + fi.baseName() + QStringLiteral("-integracao");
+    return suffix.isEmpty() ? base : base + QLatin1Char('.') + suffix;
+}
+
+} // namespace server

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "db/Connection.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace server {
+
+// The plant file's schema version this program writes. A file made by an older program is
+// brought forward step by step, in place; a file from a newer program is refused.
+inline constexpr int kSchemaVersion = 2;
+inline constexpr int kIntegrationSchemaVersion = 1;
+
+// Creates the schema of an empty plant file, or upgrades an older one in place (never
+// recreating it: the rows stay). Runs in one transaction: a failed upgrade leaves the file
+// as it was. Returns the version the file had before (0 for a new file).
+int createOrUpgrade(db::Connection& conn);
+
+// For tests and the upgrade check: builds the schema only up to `version`.
+void createSchemaVersion(db::Connection& conn, int version);
+
+// The version recorded in the file (0 when it has none).
+int schemaVersion(db::Connection& conn);
+
+// Every table and view of the plant as the module names them (Oracle form, upper case).
+QStringList plantObjects();
+
+// The sequences the module draws keys from ("VORNA_PEC.SQ_LOTE_ABATE" ...).
+QStringList sequenceNames();
+
+// The integration registry and log live in a file of their own beside the plant file
+// ("plant.db" -> "plant-integracao.db").
+QString integrationPathFor(const QString& plantPath);
+int createOrUpgradeIntegration(db::Connection& integrationConn);
+
+namespace detail {
+extern const char* const kPlantTablesV1;
+extern const char* const kPlantTablesV2;
+extern const char* const kIntegrationTablesV1;
+} // namespace detail
+
+} // namespace server

@@ -1,0 +1,186 @@
+#include "server/Server.h"
+
+#include "server/Schema.h"
+#include "server/ServerState.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QUrl>
+
+namespace server {
+
+namespace detail {
+
+namespace {
+
+QMutex gStatesMutex;
+QHash<db::Connection*, std::weak_ptr<ServerState>>& states() {
+    static QHash<db::Connection*, std::weak_ptr<ServerState>> s;
+    return s;
+}
+
+} // namespace
+
+std::shared_ptr<ServerState> stateOf(db::Connection& conn) {
+    QMutexLocker lock(&gStatesMutex);
+    auto& s = states();
+    for (auto it = s.begin(); it != s.end();) {
+        if (it.value().expired()) it = s.erase(it);
+        else ++it;
+    }
+    return s.value(&conn).lock();
+}
+
+} // namespace detail
+
+namespace {
+
+constexpr auto kIntegrationSchema = "integ";
+
+bool isAttached(db::Connection& conn, const QString& schema) {
+    db::Statement s = conn.prepareNative(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = :N"));
+    s.bind(db::Params{{QStringLiteral("N"), schema}});
+    return s.next();
+}
+
+// URI form of a path for ATTACH with query options; the path is escaped, never spliced raw.
+QString fileUri(const QString& path, const QString& query) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    return QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(absolute, "/")) +
+           QLatin1Char('?') + query;
+}
+
+void attach(db::Connection& conn, const QString& path, const QString& schema, bool readOnly) {
+    if (isAttached(conn, schema)) return;
+    db::Statement s = conn.prepareNative(QStringLiteral("ATTACH DATABASE :P AS ") + schema);
+    s.bind(db::Params{{QStringLiteral("P"), readOnly ? fileUri(path, QStringLiteral("mode=ro")) : path}});
+    s.execute();
+}
+
+std::unique_ptr<db::Connection> openIntegrationFile(const QString& plantPath) {
+    auto c = db::Connection::open(integrationPathFor(plantPath));
+    createOrUpgradeIntegration(*c);
+    return c;
+}
+
+void installIntegration(db::Connection& conn, detail::ServerState& state) {
+    const QString plant = conn.path();
+    if (plant.isEmpty()) {
+        // A plant without a file (in-memory, for quick checks): the registry and log live in
+        // it and are written by the session itself.
+        createOrUpgradeIntegration(conn);
+        state.writer = &conn;
+        return;
+    }
+    state.ownWriter = openIntegrationFile(plant);
+    state.writer = state.ownWriter.get();
+    // Read-only for the session: its BEGIN IMMEDIATE then takes no write lock on the log
+    // file, so the log's own connection never waits for the session's open transaction.
+    attach(conn, integrationPathFor(plant), QString::fromLatin1(kIntegrationSchema), true);
+}
+
+void registerSequenceRouting(db::Connection& conn, const std::shared_ptr<detail::ServerState>& state) {
+    // The log's sequences live in the log's file; every other one in the plant file.
+    conn.registerFunction(QStringLiteral("vorna_nextval"), 1,
+                          [state](db::Connection& c, const std::vector<db::Value>& a) -> db::Value {
+                              const QString name = a[0].toString();
+                              if (name.trimmed().toLower().startsWith(u"vorna_mat.sq_integracao"))
+                                  return db::Value(state->writer->nextValue(name.trimmed()));
+                              return db::Value(c.nextValue(name));
+                          });
+}
+
+double clockOffsetSetting(db::Connection& conn) {
+    db::Statement s = conn.prepareNative(
+        QStringLiteral("SELECT valor FROM \"vorna.servidor_config\" WHERE chave = 'CLOCK_OFFSET_DAYS'"));
+    if (!s.next()) return 0.0;
+    bool ok = false;
+    const double d = s.value(0).toString().toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+} // namespace
+
+void install(db::Connection& conn, const InstallOptions& options) {
+    if (options.createOrUpgrade) createOrUpgrade(conn);
+    else if (schemaVersion(conn) == 0)
+        throw db::DatabaseError(QStringLiteral("O arquivo %1 não é um banco de dados da planta.").arg(conn.path()));
+
+    auto state = std::make_shared<detail::ServerState>();
+    installIntegration(conn, *state);
+    registerSequenceRouting(conn, state);
+    detail::registerCorePackages(conn, state);
+    if (!options.user.isEmpty()) conn.setUser(options.user);
+    if (schemaVersion(conn) >= 2) conn.setClockOffsetDays(clockOffsetSetting(conn));
+    {
+        QMutexLocker lock(&detail::gStatesMutex);
+        detail::states().insert(&conn, state);
+    }
+}
+
+db::Connection& integrationWriter(db::Connection& conn) {
+    const auto state = detail::stateOf(conn);
+    if (!state) throw db::DatabaseError(QStringLiteral("Servidor não instalado nesta conexão."));
+    return *state->writer;
+}
+
+std::unique_ptr<db::Connection> openIntegrationConnection(const QString& plantPath) {
+    auto c = openIntegrationFile(plantPath);
+    attach(*c, plantPath, QStringLiteral("planta"), true);
+    return c;
+}
+
+int64_t writeLogAutonomous(db::Connection& conn, const LogEntry& e) {
+    db::Connection& w = integrationWriter(conn);
+    const int64_t id = w.nextValue(QStringLiteral("vorna_mat.sq_integracao_log"));
+    const QString stamp = e.timestampLog.isEmpty()
+                              ? db::fromDayNumber(conn.serverNow()).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                              : e.timestampLog;
+    db::Statement s = w.prepareNative(QStringLiteral(
+        "INSERT INTO \"vorna_mat.integracao_log\"(id_integracao_log, id_integracao_recurso, timestamp_log, data_log, "
+        "identificador, chave, chave_caracter, situacao, json_envio, json_retorno, mensagem_retorno, "
+        "resolve_integracao, id_quorvaneapi_contingencia, usuario) "
+        "VALUES (:ID, :REC, :TS, :DT, :IDENT, :CHAVE, :CHAVEC, :SIT, :ENV, :RET, :MSG, :RES, :CONT, :USR)"));
+    s.bind(db::Params{{QStringLiteral("ID"), db::Value(id)},
+                      {QStringLiteral("REC"), e.idIntegracaoRecurso ? db::Value(e.idIntegracaoRecurso) : db::Value()},
+                      {QStringLiteral("TS"), stamp},
+                      {QStringLiteral("DT"), db::Value::dateTime(conn.serverNow())},
+                      {QStringLiteral("IDENT"), e.identificador},
+                      {QStringLiteral("CHAVE"), e.chave},
+                      {QStringLiteral("CHAVEC"), e.chaveCaracter},
+                      {QStringLiteral("SIT"), e.situacao},
+                      {QStringLiteral("ENV"), e.jsonEnvio},
+                      {QStringLiteral("RET"), e.jsonRetorno},
+                      {QStringLiteral("MSG"), e.mensagemRetorno},
+                      {QStringLiteral("RES"), e.resolveIntegracao},
+                      {QStringLiteral("CONT"), db::Value(e.idQuorvaneapiContingencia)},
+                      {QStringLiteral("USR"), conn.user()}});
+    s.execute();
+    return id;
+}
+
+void setWindowRights(db::Connection& conn, bool noInsert, bool noUpdate, bool noDelete) {
+    conn.setSessionValue(QStringLiteral("NO_INSERT"), noInsert ? 1 : 0);
+    conn.setSessionValue(QStringLiteral("NO_UPDATE"), noUpdate ? 1 : 0);
+    conn.setSessionValue(QStringLiteral("NO_DELETE"), noDelete ? 1 : 0);
+}
+
+void addPendingInconsistency(db::Connection& conn, const QString& especie, const QString& documento,
+                             const QString& chave, const QString& descricao) {
+    const auto state = detail::stateOf(conn);
+    if (!state) throw db::DatabaseError(QStringLiteral("Servidor não instalado nesta conexão."));
+    state->pendingInconsistencies.push_back({especie, documento, chave, descricao});
+}
+
+void setClockOffsetSetting(db::Connection& conn, double days) {
+    db::Statement s = conn.prepareNative(QStringLiteral(
+        "INSERT INTO \"vorna.servidor_config\"(chave, valor) VALUES ('CLOCK_OFFSET_DAYS', :V) "
+        "ON CONFLICT(chave) DO UPDATE SET valor = excluded.valor"));
+    s.bind(db::Params{{QStringLiteral("V"), QString::number(days, 'g', 17)}});
+    s.execute();
+    conn.setClockOffsetDays(days);
+}
+
+} // namespace server
