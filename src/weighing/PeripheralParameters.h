@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <cstdint>
+
+namespace db {
+class Connection;
+}
+
+namespace weighing {
+
+enum TParidadePeriferico : std::uint8_t { ppNenhum, ppPar, ppImpar, ppMarca, ppEspaco };
+enum TControleFluxo : std::uint8_t { cfNenhum, cfHardware, cfSoftware };
+
+// The peripheral parameters of one work station for one company: the scale it reads and
+// how, and the other devices of the station. A value record, copied whole; the defaults are
+// what stands when the station has no parameters.
+struct TParametrizacaoPeriferico {
+    bool Parametrizado = false;
+    bool ArmazenaBuffer = false;
+    QString Balanca;
+    QString TipoRotinaBalanca;
+    QString PortaComunicacao;
+    qint32 TempoEspera = 0;
+    QString CaracterEstab;
+    QString CaracterOsc;
+    QString MascaraStringPeso;
+    qint32 UtilizaEstabilizacaoBalanca = 1;
+    qint32 UtilizaEstabilizacaoBalancao = 1;
+    qint32 TamanhoBuffer = 0;
+    qint32 TamanhoString = 0;
+    qint32 NumeroDecimais = 0;
+    qint32 CaracterInicio = 0;
+    qint32 CaracterFim = 0;
+    qint32 PosicoesInicioPeso = 0;
+    qint32 PosicoesInicioEstab = 0;
+    qint32 QuantidadeVerificacaoPeso = 0;
+    double VariacaoVerificacaoPeso = 0;
+    qint32 BitsSegundos = 0;
+    qint32 BitsDados = 0;
+    double BitsParada = 0;
+    TParidadePeriferico Paridade = ppNenhum;
+    TControleFluxo ControleFluxo = cfNenhum;
+    qint32 IntervaloPeso = 0;
+    QString PortaComunicacaoLeitor;
+    QString TipoLeitor;
+    QString StringInicioLeitor;
+    QString StringFimLeitor;
+    qint32 BitsSegundosLeitor = 0;
+    qint32 BitsDadosLeitor = 0;
+    double BitsParadaLeitor = 0;
+    TParidadePeriferico ParidadeLeitor = ppNenhum;
+    TControleFluxo ControleFluxoLeitor = cfNenhum;
+    qint32 EnviarFeedBackLeitorSerial = 0;
+    qint32 FormaEnvioPeso = 0;
+    qint32 PosicaoInicioIndicadorPesagem = 0;
+    qint32 TamanhoIndicadorPesagem = 0;
+    qint32 AtivaLeitor2 = 0;
+    QString PortaComunicacaoLeitor2;
+    QString TipoLeitor2;
+    QString StringInicioLeitor2;
+    QString StringFimLeitor2;
+    qint32 BitsSegundosLeitor2 = 0;
+    qint32 BitsDadosLeitor2 = 0;
+    double BitsParadaLeitor2 = 0;
+    TParidadePeriferico ParidadeLeitor2 = ppNenhum;
+    TControleFluxo ControleFluxoLeitor2 = cfNenhum;
+    qint32 EnviarFeedBackLeitorSerial2 = 0;
+    QString PortaComunicacaoLeitorPH;
+    QString TipoLeitorPH;
+    qint32 BitsSegundosLeitorPH = 0;
+    qint32 BitsDadosLeitorPH = 0;
+    double BitsParadaLeitorPH = 0;
+    TParidadePeriferico ParidadeLeitorPH = ppNenhum;
+    TControleFluxo ControleFluxoLeitorPH = cfNenhum;
+    qint32 TerminalPossuiLeitorPH = 0;
+    QString StringInicioLeitorPH;
+    QString StringFimLeitorPH;
+    qint32 TamanhoMedicaoPH = 0;
+    qint32 PosicaoInicioMedicaoPH = 0;
+    qint32 NumeroDecimaisMedicaoPH = 0;
+    bool UsaSpoolImpressaoEtiqueta = false;
+    qint32 TerminalSemPortaSerial = 0;
+    qint32 utilizaRFID = 0;
+    bool EquipClasConfirmacaoAuto = false;
+    QString EquipClasCarcIniStr;
+    QString EquipClasCarcFimStr;
+    QString EquipClasPortaComunicacao;
+    qint32 EquipClasBitsSegundos = 0;
+    qint32 EquipClasBitsDados = 0;
+    double EquipClasBitsParada = 0;
+    TParidadePeriferico EquipClasParidade = ppNenhum;
+    TControleFluxo EquipClasControleFluxo = cfNenhum;
+    qint16 PosicaoInicialToucinho = 0;
+    qint16 TamanhoToucinho = 0;
+    qint16 PosicaoInicialLombo = 0;
+    qint16 TamanhoLombo = 0;
+    qint16 PosicaoCarneMagra = 0;
+    qint16 TamanhoCarneMagra = 0;
+    qint16 ComandoLeituraPrix = 0;
+    qint16 protocoloBalancaPrix = 0;
+    qint16 trocarProdBalancaZerada = 0;
+    qint16 protocoloCapturaPeso = 0;
+    QString portaImpressora1;
+    QString portaImpressora2;
+    QString balancaComunicacao;
+    QString balancaIP;
+    qint16 balancaIpPorta = 0;
+    qint16 terminalDIF = 0;
+    qint16 detectar_porta_serial = 0;
+    qint64 id_parametro_balanca_item = 0;
+    qint64 id_parametro_balanca = 0;
+};
+
+// Reads the parameters of `station` for `company`: the default scale item (item 0) or the
+// given one. No row is not an error: the record keeps its defaults. Database errors reach
+// the caller.
+TParametrizacaoPeriferico LoadPeripheralParameters(db::Connection& connection, int company, const QString& station,
+                                                   int item = 0);
+
+// Stores a serial port found by detection as the port of the record's scale item, for the
+// next time. The record itself is left as it is. A blank port stores nothing.
+void SaveDetectedSerialPort(db::Connection& connection, const TParametrizacaoPeriferico& parameters,
+                            const QString& port);
+
+// The parity and flow-control texts of the parameter tables.
+TParidadePeriferico parityFromText(const QString& text);
+TControleFluxo flowControlFromText(const QString& text);
+
+} // namespace weighing
