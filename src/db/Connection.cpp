@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QLoggingCategory>
+#include <algorithm>
 #include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcDb, "vorna.db")
@@ -147,33 +148,45 @@ void Statement::bind(const Params& params) {
     sqlite3_clear_bindings(m_stmt);
     const int n = sqlite3_bind_parameter_count(m_stmt);
     for (int i = 1; i <= n; ++i) {
-        const char* rawName = sqlite3_bind_parameter_name(m_stmt, i);
-        const QString name = rawName ? QString::fromUtf8(rawName) : QString::number(i);
+        const QString name = parameterName(i);
         const Value* v = params.find(name);
         if (!v)
             throw DatabaseError(QStringLiteral("ORA-01008: nem todas as variáveis são limitadas (%1)").arg(name), 0,
                                 m_text);
-        int rc = SQLITE_OK;
-        switch (v->type()) {
-        case FieldType::Null: rc = sqlite3_bind_null(m_stmt, i); break;
-        case FieldType::Integer: rc = sqlite3_bind_int64(m_stmt, i, v->toInt()); break;
-        case FieldType::Float:
-        case FieldType::DateTime: rc = sqlite3_bind_double(m_stmt, i, v->toDouble()); break;
-        case FieldType::Text: {
-            const QByteArray u = v->toString().toUtf8();
-            // The server takes empty text as NULL.
-            rc = u.isEmpty() ? sqlite3_bind_null(m_stmt, i)
-                             : sqlite3_bind_text(m_stmt, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        case FieldType::Blob: {
-            const QByteArray b = v->toBlob();
-            rc = sqlite3_bind_blob(m_stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        }
-        if (rc != SQLITE_OK) throw m_conn->lastError(m_text);
+        bindValue(i, *v);
     }
+}
+
+int Statement::parameterCount() const {
+    return sqlite3_bind_parameter_count(m_stmt);
+}
+
+QString Statement::parameterName(int index) const {
+    const char* rawName = sqlite3_bind_parameter_name(m_stmt, index);
+    return rawName ? Params::normalize(QString::fromUtf8(rawName)) : QString::number(index);
+}
+
+void Statement::bindValue(int i, const Value& v) {
+    int rc = SQLITE_OK;
+    switch (v.type()) {
+    case FieldType::Null: rc = sqlite3_bind_null(m_stmt, i); break;
+    case FieldType::Integer: rc = sqlite3_bind_int64(m_stmt, i, v.toInt()); break;
+    case FieldType::Float:
+    case FieldType::DateTime: rc = sqlite3_bind_double(m_stmt, i, v.toDouble()); break;
+    case FieldType::Text: {
+        const QByteArray u = v.toString().toUtf8();
+        // The server takes empty text as NULL.
+        rc = u.isEmpty() ? sqlite3_bind_null(m_stmt, i)
+                         : sqlite3_bind_text(m_stmt, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case FieldType::Blob: {
+        const QByteArray b = v.toBlob();
+        rc = sqlite3_bind_blob(m_stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+    if (rc != SQLITE_OK) throw m_conn->lastError(m_text);
 }
 
 bool Statement::next() {
@@ -279,11 +292,12 @@ Connection::~Connection() {
     if (m_owns && m_db) {
         sqlite3_close_v2(m_db);
     } else if (m_db) {
-        // The handle stays with its owner; take back the functions that point at us.
-        for (auto it = m_functions.constBegin(); it != m_functions.constEnd(); ++it)
-            sqlite3_create_function_v2(m_db, it.key().toUtf8().constData(), -1, SQLITE_UTF8, nullptr, nullptr,
-                                       nullptr, nullptr, nullptr);
+        // The handle stays with its owner; take back the functions that point at us. SQLite
+        // keys a function by name and argument count, so each is removed with its own count.
         uninstallOracleFunctions(*this);
+        for (const auto& [name, argc] : m_registered)
+            sqlite3_create_function_v2(m_db, name.constData(), argc, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr);
     }
 }
 
@@ -447,6 +461,8 @@ void Connection::registerFunction(const QString& qualifiedName, int argCount, Se
                                               &callServerFunction, nullptr, nullptr, &destroySlot);
     if (rc != SQLITE_OK) throw lastError(name);
     m_functions.insert(name, shared);
+    const std::pair<QByteArray, int> key(name.toUtf8(), argCount);
+    if (std::find(m_registered.begin(), m_registered.end(), key) == m_registered.end()) m_registered.push_back(key);
     m_translator.clearCache();
 }
 

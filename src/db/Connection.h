@@ -53,6 +53,12 @@ public:
     // Binds every parameter of the statement from `params`; a parameter missing from it
     // raises (as the server does for a variable not bound).
     void bind(const Params& params);
+    // Binds one parameter by its 1-based position; callers that bind the same statement
+    // many times map names to positions once (parameterName) and bind here.
+    void bindValue(int index, const Value& value);
+    int parameterCount() const;
+    // The normalized name of a parameter (":Id" -> "ID", ":1" -> "1").
+    QString parameterName(int index) const;
     // Steps once: true while a row is there.
     bool next();
     // Runs a statement that returns no rows; returns the number of rows changed.
@@ -176,8 +182,10 @@ private:
     QHash<QString, Value> m_session;
     QHash<QString, ServerProcedure> m_procedures;
     QHash<QString, std::shared_ptr<ServerFunction>> m_functions;
+    // Every (name, argument count) registered on the handle, so that a wrapped handle can be
+    // cleaned of functions that would otherwise call into a destroyed Connection.
+    std::vector<std::pair<QByteArray, int>> m_registered;
     OracleTranslator m_translator;
-    QHash<QString, sqlite3_stmt*> m_nativeCache;
 };
 
 // Commits explicitly; rolls back in its destructor otherwise. Joins a transaction that is

@@ -36,6 +36,8 @@ public:
     Value(bool v) : m_v(int64_t(v ? 1 : 0)) {}
     Value(const QString& v) : m_v(v) {}
     Value(const char16_t* v) : m_v(QString::fromUtf16(v)) {}
+    // A narrow literal would otherwise silently become a bool.
+    Value(const char*) = delete;
     Value(const QDateTime& v);
     Value(const QDate& v);
     static Value blob(const QByteArray& bytes);
