@@ -73,7 +73,21 @@ Layout analyse(const QString& section) {
 // the first placeholder stands, literals keep their places.
 QString render(const QString& section, double absValue, bool negative, const QLocale& locale) {
     const Layout l = analyse(section);
-    if (!l.hasDigits) return section;  // a section of text alone
+    if (!l.hasDigits) {  // a section of text alone
+        QString text;
+        QChar quote;
+        for (QChar c : section) {
+            if (!quote.isNull()) {
+                if (c == quote) quote = QChar();
+                else text += c;
+            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                quote = c;
+            } else {
+                text += c;
+            }
+        }
+        return text;
+    }
 
     QString digits = QString::number(absValue, 'f', l.fracMax);
     QString intPart = digits.section(QLatin1Char('.'), 0, 0);
@@ -134,7 +148,11 @@ QString render(const QString& section, double absValue, bool negative, const QLo
 
 std::optional<QString> formatWeightMask(const QString& mask, double value, const QLocale& locale) {
     if (!std::isfinite(value)) return std::nullopt;
-    if (mask.isEmpty()) return locale.toString(value, 'g', 15);
+    if (mask.isEmpty()) {
+        QLocale plain = locale;
+        plain.setNumberOptions(QLocale::OmitGroupSeparator);
+        return plain.toString(value, 'g', 15);
+    }
     const QStringList sections = splitSections(mask);
     if (sections.size() > 3) return std::nullopt;
     QString section = sections[0];
