@@ -93,6 +93,8 @@ bool ScaleReader::open(db::Connection* connection) {
         m_useSocket = true;
         OpenPeripheralPort(*m_socket, p);
         CheckNetworkScale(*m_socket);
+        // What came while the connection settled is old news by now.
+        if (m_socket->state() == QAbstractSocket::ConnectedState) m_socket->readAll();
     }
     // Readings are taken only once detection no longer probes the port.
     connectPortSignals();
