@@ -20,7 +20,8 @@ ScaleReader::ScaleReader(QObject* parent)
       m_statusTimer(new QTimer(this)),
       m_reconnectTimer(new QTimer(this)) {
     qRegisterMetaType<weighing::ScaleReading>();
-    m_statusTimer->setInterval(250);
+    // Fires when the last reading grows older than the silence limit.
+    m_statusTimer->setSingleShot(true);
     connect(m_statusTimer, &QTimer::timeout, this, &ScaleReader::updateStatus);
     m_reconnectTimer->setSingleShot(true);
     connect(m_reconnectTimer, &QTimer::timeout, this, &ScaleReader::tryReconnect);
@@ -98,7 +99,6 @@ bool ScaleReader::open(db::Connection* connection) {
     }
     // Readings are taken only once detection no longer probes the port.
     connectPortSignals();
-    m_statusTimer->start();
     updateStatus();
     if (!isConnected() && m_reconnectMs > 0) m_reconnectTimer->start(m_reconnectMs);
     return isConnected();
@@ -116,6 +116,7 @@ void ScaleReader::close() {
 
 void ScaleReader::setSilenceLimit(int ms) {
     m_silenceMs = std::max(1, ms);
+    if (m_statusTimer->isActive()) m_statusTimer->start(m_silenceMs + 1);
     updateStatus();
 }
 
@@ -219,6 +220,7 @@ void ScaleReader::process(const QString& packet) {
     m_lastReadingAt = r.at;
     m_lastReading = r;
     if (r.stable) clearBuffersAfterStable();
+    m_statusTimer->start(m_silenceMs + 1);
     emit readingReady(r);
     updateStatus();
 }

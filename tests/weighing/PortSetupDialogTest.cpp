@@ -1,0 +1,1 @@
+// (the dialog is tested in its own program: it needs a widget application)
