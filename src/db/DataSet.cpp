@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 #include <sqlite3.h>
 
@@ -70,7 +71,7 @@ Value Field::oldValue() const {
     const DataSet::Slot& slot = ds.m_slots[ds.m_view[size_t(ds.m_current)]];
     if (slot.status == DataSet::UpdateStatus::Inserted) return {};
     const uint32_t block = slot.original != DataSet::kNoBlock ? slot.original : slot.cells;
-    return ds.cellValue(ds.m_cells[block + uint32_t(m_index)]);
+    return ds.cellValue(ds.cell(block + uint32_t(m_index)));
 }
 
 void Field::setValue(const Value& value) {
@@ -185,11 +186,109 @@ struct DataSet::Prepared {
     Entry entries[3];
 };
 
+// ---- storage -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kChunkBytes = size_t(1) << 20;
+
+// Chunks given back by closed DataSets, handed to the next open. Bounded, so that one
+// huge query does not keep its memory for the rest of the session.
+class ChunkPool {
+public:
+    char* take() {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_free.empty()) {
+                char* c = m_free.back();
+                m_free.pop_back();
+                return c;
+            }
+        }
+        return static_cast<char*>(::operator new(kChunkBytes));
+    }
+    void give(char* chunk) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_free.size() < kMaxFree) {
+                m_free.push_back(chunk);
+                return;
+            }
+        }
+        ::operator delete(chunk);
+    }
+    ~ChunkPool() {
+        for (char* c : m_free) ::operator delete(c);
+    }
+
+private:
+    static constexpr size_t kMaxFree = 96;
+    std::mutex m_mutex;
+    std::vector<char*> m_free;
+};
+
+ChunkPool& chunkPool() {
+    static ChunkPool pool;
+    return pool;
+}
+
+} // namespace
+
+DataSet::Cell* DataSet::newBlock(uint32_t* index) {
+    const uint32_t n = uint32_t(std::max<size_t>(1, m_fields.size()));
+    if (m_cellCount == 0 && m_cellChunks.empty()) {
+        const uint32_t perChunk = uint32_t(kChunkBytes / sizeof(Cell));
+        if (n > perChunk) throw dataSetError(QStringLiteral("Consulta com colunas demais"));
+        m_chunkCells = perChunk / n * n;
+    }
+    if (m_cellCount % m_chunkCells == 0 && m_cellCount / m_chunkCells >= m_cellChunks.size()) {
+        if (uint64_t(m_cellCount) + m_chunkCells >= uint64_t(kNoBlock))
+            throw dataSetError(QStringLiteral("Consulta grande demais"));
+        m_cellChunks.push_back(reinterpret_cast<Cell*>(chunkPool().take()));
+    }
+    *index = m_cellCount;
+    Cell* block = &cell(m_cellCount);
+    for (uint32_t i = 0; i < n; ++i) new (block + i) Cell();
+    m_cellCount += n;
+    return block;
+}
+
+const char* DataSet::storeBytes(const char* data, uint32_t length) {
+    if (length == 0) return nullptr;
+    if (length > kChunkBytes / 4) {
+        m_bigValues.push_back(std::make_unique<char[]>(length));
+        std::memcpy(m_bigValues.back().get(), data, length);
+        return m_bigValues.back().get();
+    }
+    if (length > m_byteFree) {
+        m_byteChunks.push_back(chunkPool().take());
+        m_byteFree = kChunkBytes;
+    }
+    char* at = m_byteChunks.back() + (kChunkBytes - m_byteFree);
+    std::memcpy(at, data, length);
+    m_byteFree -= length;
+    return at;
+}
+
+void DataSet::releaseStorage() {
+    // Prepared update statements may still point at these bytes: they are rebound before
+    // every run, so dropping the bytes is safe.
+    for (Cell* c : m_cellChunks) chunkPool().give(reinterpret_cast<char*>(c));
+    for (char* c : m_byteChunks) chunkPool().give(c);
+    m_cellChunks.clear();
+    m_byteChunks.clear();
+    m_bigValues.clear();
+    m_cellCount = 0;
+    m_byteFree = 0;
+    m_chunkCells = 1;
+}
+
 // ---- DataSet -------------------------------------------------------------------------------
 
 DataSet::DataSet(Connection* connection, QObject* parent) : QObject(parent), m_conn(connection) {}
 
 DataSet::~DataSet() {
+    releaseStorage();
     if (m_master) m_master->removeDetail(this);
     for (DataSet* d : m_details) d->m_master = nullptr;
 }
@@ -255,8 +354,7 @@ void DataSet::setState(State state) {
 }
 
 void DataSet::clearData() {
-    m_cells.clear();
-    m_bytes.clear();
+    releaseStorage();
     m_slots.clear();
     m_all.clear();
     m_view.clear();
@@ -373,10 +471,8 @@ void DataSet::readRows(Statement& statement) {
     for (int c = 0; c < n; ++c) types[size_t(c)] = m_fields[size_t(c)]->m_type;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const size_t base = m_cells.size();
-        if (base + size_t(n) > size_t(kNoBlock)) throw dataSetError(QStringLiteral("Consulta grande demais"));
-        m_cells.resize(base + size_t(n));
-        Cell* cells = m_cells.data() + base;
+        uint32_t base = 0;
+        Cell* cells = newBlock(&base);
         for (int c = 0; c < n; ++c) {
             Cell& cell = cells[c];
             const int t = sqlite3_column_type(st, c);
@@ -405,13 +501,9 @@ void DataSet::readRows(Statement& statement) {
                 const void* p = t == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(st, c))
                                                  : sqlite3_column_blob(st, c);
                 const int len = sqlite3_column_bytes(st, c);
-                cell.offset = m_bytes.size();
+                cell.bytes = storeBytes(static_cast<const char*>(p), uint32_t(len));
                 cell.length = uint32_t(len);
                 cell.kind = t == SQLITE_TEXT ? CellKind::Text : CellKind::Blob;
-                if (len > 0) {
-                    const char* bytes = static_cast<const char*>(p);
-                    m_bytes.insert(m_bytes.end(), bytes, bytes + len);
-                }
                 break;
             }
             default: break;
@@ -424,7 +516,7 @@ void DataSet::readRows(Statement& statement) {
             }
         }
         Slot slot;
-        slot.cells = uint32_t(base);
+        slot.cells = base;
         m_slots.push_back(slot);
     }
     if (rc != SQLITE_DONE) {
@@ -502,8 +594,8 @@ Value DataSet::cellValue(const Cell& cell) const {
     case CellKind::Integer: return Value(cell.i);
     case CellKind::Float: return Value(cell.d);
     case CellKind::DateTime: return Value::dateTime(cell.d);
-    case CellKind::Text: return Value(QString::fromUtf8(m_bytes.data() + cell.offset, qsizetype(cell.length)));
-    case CellKind::Blob: return Value::blob(QByteArray(m_bytes.data() + cell.offset, qsizetype(cell.length)));
+    case CellKind::Text: return Value(QString::fromUtf8(cell.bytes, qsizetype(cell.length)));
+    case CellKind::Blob: return Value::blob(QByteArray(cell.bytes, qsizetype(cell.length)));
     default: return {};
     }
 }
@@ -527,10 +619,9 @@ DataSet::Cell DataSet::makeCell(const Value& value) {
     case FieldType::Text:
     case FieldType::Blob: {
         const QByteArray bytes = value.type() == FieldType::Text ? value.toString().toUtf8() : value.toBlob();
-        cell.offset = m_bytes.size();
+        cell.bytes = storeBytes(bytes.constData(), uint32_t(bytes.size()));
         cell.length = uint32_t(bytes.size());
         cell.kind = value.type() == FieldType::Text ? CellKind::Text : CellKind::Blob;
-        m_bytes.insert(m_bytes.end(), bytes.constData(), bytes.constData() + bytes.size());
         break;
     }
     }
@@ -538,25 +629,26 @@ DataSet::Cell DataSet::makeCell(const Value& value) {
 }
 
 uint32_t DataSet::appendBlock(const std::vector<Value>& values) {
-    const size_t base = m_cells.size();
-    for (const Value& v : values) m_cells.push_back(makeCell(v));
-    return uint32_t(base);
+    uint32_t base = 0;
+    newBlock(&base);
+    for (size_t i = 0; i < values.size(); ++i) cell(base + uint32_t(i)) = makeCell(values[i]);
+    return base;
 }
 
 uint32_t DataSet::appendNullBlock() {
-    const size_t base = m_cells.size();
-    m_cells.resize(base + m_fields.size());
-    return uint32_t(base);
+    uint32_t base = 0;
+    newBlock(&base);
+    return base;
 }
 
 const DataSet::Cell& DataSet::cellAt(int row, int fieldIndex) const {
-    return m_cells[m_slots[m_view[size_t(row)]].cells + uint32_t(fieldIndex)];
+    return cell(m_slots[m_view[size_t(row)]].cells + uint32_t(fieldIndex));
 }
 
 std::vector<Value> DataSet::rowValues(uint32_t block) const {
     std::vector<Value> values;
     values.reserve(m_fields.size());
-    for (size_t i = 0; i < m_fields.size(); ++i) values.push_back(cellValue(m_cells[block + i]));
+    for (size_t i = 0; i < m_fields.size(); ++i) values.push_back(cellValue(cell(block + uint32_t(i))));
     return values;
 }
 
@@ -826,20 +918,21 @@ void DataSet::post() {
                     slot.sequence = ++m_sequence;
                     ++m_pendingCount;
                 } else {
-                    for (size_t i = 0; i < m_buffer.size(); ++i) m_cells[slot.cells + i] = makeCell(m_buffer[i]);
+                    for (size_t i = 0; i < m_buffer.size(); ++i) cell(slot.cells + uint32_t(i)) = makeCell(m_buffer[i]);
                 }
             } else {
-                const Slot& slot = m_slots[s];
-                const std::vector<Value> original =
-                    rowValues(slot.original != kNoBlock ? slot.original : slot.cells);
-                writeNow(UpdateSql::Kind::Modify, m_buffer, &original);
-                m_slots[s].cells = appendBlock(m_buffer);
+                const uint32_t original = m_slots[s].original != kNoBlock ? m_slots[s].original : m_slots[s].cells;
+                const uint32_t block = appendBlock(m_buffer);
+                writeNow(UpdateSql::Kind::Modify, block, original);
+                m_slots[s].cells = block;
             }
         }
     } else {
-        if (!m_cachedUpdates) writeNow(UpdateSql::Kind::Insert, m_buffer, nullptr);
+        // The row being inserted shows the buffer until posted, so its cells may be written
+        // before the database accepts them.
+        for (size_t i = 0; i < m_buffer.size(); ++i) cell(m_slots[s].cells + uint32_t(i)) = makeCell(m_buffer[i]);
+        if (!m_cachedUpdates) writeNow(UpdateSql::Kind::Insert, m_slots[s].cells, kNoBlock);
         Slot& slot = m_slots[s];
-        for (size_t i = 0; i < m_buffer.size(); ++i) m_cells[slot.cells + i] = makeCell(m_buffer[i]);
         if (m_cachedUpdates) {
             slot.status = UpdateStatus::Inserted;
             slot.sequence = ++m_sequence;
@@ -897,8 +990,8 @@ void DataSet::remove() {
     const uint32_t s = m_view[size_t(row)];
     if (!m_cachedUpdates) {
         const Slot& slot = m_slots[s];
-        const std::vector<Value> original = rowValues(slot.original != kNoBlock ? slot.original : slot.cells);
-        writeNow(UpdateSql::Kind::Delete, original, &original);
+        const uint32_t original = slot.original != kNoBlock ? slot.original : slot.cells;
+        writeNow(UpdateSql::Kind::Delete, original, original);
     }
     if (m_state == State::Edit) {
         m_buffer.clear();
@@ -941,7 +1034,7 @@ void DataSet::setCachedUpdates(bool cached) {
     m_cachedUpdates = cached;
 }
 
-void DataSet::applyOne(UpdateSql::Kind kind, const std::vector<Value>& current, const std::vector<Value>& original) {
+void DataSet::applyOne(UpdateSql::Kind kind, uint32_t current, uint32_t original) {
     if (!m_updateObject)
         throw dataSetError(QStringLiteral("Consulta sem comandos de atualização: não é possível gravar"));
     if (!m_prepared || m_prepared->owner != m_updateObject || m_prepared->generation != m_updateObject->generation() ||
@@ -988,7 +1081,8 @@ void DataSet::applyOne(UpdateSql::Kind kind, const std::vector<Value>& current, 
     if (e.blank) return;
     auto valueOf = [&](const Prepared::Binding& b) {
         if (b.field < 0) return findParam(b.name)->m_value;
-        return b.old ? original[size_t(b.field)] : current[size_t(b.field)];
+        const uint32_t block = b.old ? original : current;
+        return block == kNoBlock ? Value() : cellValue(cell(block + uint32_t(b.field)));
     };
     if (e.block) {
         Params params;
@@ -998,8 +1092,34 @@ void DataSet::applyOne(UpdateSql::Kind kind, const std::vector<Value>& current, 
     }
     Statement& st = *e.statement;
     st.reset();
-    for (const auto& b : e.bindings) st.bindValue(b.position, valueOf(b));
+    sqlite3_stmt* h = st.handle();
+    for (const auto& b : e.bindings) {
+        const uint32_t block = b.old ? original : current;
+        if (b.field < 0 || block == kNoBlock) {
+            st.bindValue(b.position, valueOf(b));
+            continue;
+        }
+        // Straight from the stored cells: the hot path of a save of many rows. The bytes stay
+        // put while the statement runs (nothing is appended during applyUpdates).
+        const Cell& c = cell(block + uint32_t(b.field));
+        int rc = SQLITE_OK;
+        switch (c.kind) {
+        case CellKind::Null: rc = sqlite3_bind_null(h, b.position); break;
+        case CellKind::Integer: rc = sqlite3_bind_int64(h, b.position, c.i); break;
+        case CellKind::Float:
+        case CellKind::DateTime: rc = sqlite3_bind_double(h, b.position, c.d); break;
+        case CellKind::Text:
+            rc = c.length == 0 ? sqlite3_bind_null(h, b.position)
+                               : sqlite3_bind_text(h, b.position, c.bytes, int(c.length), SQLITE_STATIC);
+            break;
+        case CellKind::Blob:
+            rc = sqlite3_bind_blob(h, b.position, c.length ? c.bytes : "", int(c.length), SQLITE_STATIC);
+            break;
+        }
+        if (rc != SQLITE_OK) throw m_conn->lastError(e.text);
+    }
     const int changed = st.execute();
+    sqlite3_clear_bindings(h);
     // A row that is not where the read left it (changed or deleted by somebody else, or a
     // key the statement does not match) must not pass as saved.
     if (changed != 1)
@@ -1010,10 +1130,10 @@ void DataSet::applyOne(UpdateSql::Kind kind, const std::vector<Value>& current, 
                             0, e.text);
 }
 
-void DataSet::writeNow(UpdateSql::Kind kind, const std::vector<Value>& current, const std::vector<Value>* original) {
+void DataSet::writeNow(UpdateSql::Kind kind, uint32_t current, uint32_t original) {
     if (!m_conn) throw dataSetError(QStringLiteral("Consulta sem conexão com o banco de dados"));
     Transaction tx(*m_conn);
-    applyOne(kind, current, original ? *original : std::vector<Value>(current.size()));
+    applyOne(kind, current, original);
     tx.commit();
 }
 
@@ -1028,15 +1148,13 @@ void DataSet::applyUpdates() {
     std::sort(pending.begin(), pending.end(),
               [this](uint32_t a, uint32_t b) { return m_slots[a].sequence < m_slots[b].sequence; });
     Transaction tx(*m_conn);
-    const std::vector<Value> nulls(m_fields.size());
     for (uint32_t s : pending) {
         const Slot& slot = m_slots[s];
-        const std::vector<Value> current = rowValues(slot.cells);
         switch (slot.status) {
-        case UpdateStatus::Inserted: applyOne(UpdateSql::Kind::Insert, current, nulls); break;
-        case UpdateStatus::Modified: applyOne(UpdateSql::Kind::Modify, current, rowValues(slot.original)); break;
+        case UpdateStatus::Inserted: applyOne(UpdateSql::Kind::Insert, slot.cells, kNoBlock); break;
+        case UpdateStatus::Modified: applyOne(UpdateSql::Kind::Modify, slot.cells, slot.original); break;
         case UpdateStatus::Deleted: {
-            const std::vector<Value> original = slot.original != kNoBlock ? rowValues(slot.original) : current;
+            const uint32_t original = slot.original != kNoBlock ? slot.original : slot.cells;
             applyOne(UpdateSql::Kind::Delete, original, original);
             break;
         }

@@ -287,7 +287,7 @@ private:
         union {
             int64_t i;
             double d;
-            uint64_t offset;
+            const char* bytes;  // text (UTF-8) or blob, in a chunk that never moves
         };
         uint32_t length = 0;
         CellKind kind = CellKind::Null;
@@ -309,14 +309,23 @@ private:
     Cell makeCell(const Value& value);
     uint32_t appendBlock(const std::vector<Value>& values);
     uint32_t appendNullBlock();
+    // Storage: records of cells in fixed chunks, texts in byte chunks, both reused through
+    // a pool, so that a large query neither copies its rows while growing nor pays the
+    // system again for memory the previous open gave back.
+    Cell& cell(uint32_t index) { return m_cellChunks[index / m_chunkCells][index % m_chunkCells]; }
+    const Cell& cell(uint32_t index) const { return m_cellChunks[index / m_chunkCells][index % m_chunkCells]; }
+    Cell* newBlock(uint32_t* index);
+    const char* storeBytes(const char* data, uint32_t length);
+    void releaseStorage();
     const Cell& cellAt(int row, int fieldIndex) const;
     Value coerce(const Field& field, const Value& value) const;
     void loadBuffer();
     void scrollTo(int row);
     void afterMove(int previousRow);
     void beginInsert(bool append);
-    void writeNow(UpdateSql::Kind kind, const std::vector<Value>& current, const std::vector<Value>* original);
-    void applyOne(UpdateSql::Kind kind, const std::vector<Value>& current, const std::vector<Value>& original);
+    // Blocks are first cells of a record's values; kNoBlock stands for all null.
+    void writeNow(UpdateSql::Kind kind, uint32_t current, uint32_t original);
+    void applyOne(UpdateSql::Kind kind, uint32_t current, uint32_t original);
     std::vector<Value> rowValues(uint32_t block) const;
     void refreshFromMaster();
     void addDetail(DataSet* detail);
@@ -333,8 +342,12 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldIndex;  // upper name -> index
 
-    std::vector<Cell> m_cells;
-    std::vector<char> m_bytes;     // text (UTF-8) and blob bytes of every cell
+    std::vector<Cell*> m_cellChunks;
+    uint32_t m_chunkCells = 1;     // whole records per chunk, times the field count
+    uint32_t m_cellCount = 0;
+    std::vector<char*> m_byteChunks;
+    size_t m_byteFree = 0;         // room left in the last byte chunk
+    std::vector<std::unique_ptr<char[]>> m_bigValues;  // texts and blobs larger than a chunk
     std::vector<Slot> m_slots;
     std::vector<uint32_t> m_all;   // every slot in record order, deleted ones included
     std::vector<uint32_t> m_view;  // the slots the user sees

@@ -8,4 +8,4 @@ vorna_add_test(vorna_db_dataset_test db
   LIBS vorna_db)
 vorna_add_test(vorna_db_datasetmodel_test db
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/datasetmodel_test.cpp ${CMAKE_CURRENT_LIST_DIR}/displayformat_test.cpp
-  LIBS vorna_db Qt6::Test)
+  LIBS vorna_db Qt6::Test Qt6::Gui)
