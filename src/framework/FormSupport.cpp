@@ -1,0 +1,162 @@
+#include "framework/FormSupport.h"
+
+#include "frame/Guard.h"
+#include "frame/WidgetDialogs.h"
+#include "framework/DBControls.h"
+#include "framework/DBGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+
+namespace framework {
+
+namespace {
+
+class KeyPreviewFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        // Only the control that has the focus: a key that propagates to the parents would
+        // otherwise be offered again by each of them.
+        auto* widget = static_cast<QWidget*>(watched);
+        QWidget* focused = widget->window()->focusWidget();
+        if (focused ? focused != widget : widget != widget->window()) return false;
+        for (QWidget* w = widget; w; w = w->parentWidget()) {
+            if (auto* form = dynamic_cast<KeyPreviewForm*>(w)) {
+                bool consumed = false;
+                vorna::runGuarded(w, [&] { consumed = form->FormKeyPress(static_cast<QKeyEvent*>(event)); });
+                return consumed;
+            }
+            if (w->isWindow()) break;
+        }
+        return false;
+    }
+};
+
+bool isEnter(const QKeyEvent* e) {
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
+}
+
+DBGrid* plainGridOf(QWidget* w) {
+    for (; w; w = w->parentWidget()) {
+        if (auto* grid = qobject_cast<DBGrid*>(w)) return grid->kind() == DBGrid::Kind::Plain ? grid : nullptr;
+        if (w->isWindow()) break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void enableKeyPreview() {
+    static QPointer<KeyPreviewFilter> filter;
+    if (filter || !qApp) return;
+    filter = new KeyPreviewFilter(qApp);
+    qApp->installEventFilter(filter);
+}
+
+vorna::Dialogs::ModalResult showModalWindow(QWidget* window) {
+    window->setProperty("vorna_modalResult", int(vorna::Dialogs::ModalResult::None));
+    const vorna::Dialogs::ModalResult shown = vorna::dialogs().showModal(window);
+    const vorna::Dialogs::ModalResult own = vorna::modalResultOf(window);
+    return own != vorna::Dialogs::ModalResult::None ? own : shown;
+}
+
+void endModal(QWidget* window, vorna::Dialogs::ModalResult result) {
+    vorna::setModalResult(window, result);
+}
+
+void removeFocus(QWidget* window) {
+    if (!window) return;
+    // Written before the focus goes, so that a value the field refuses stops the caller (a
+    // save) instead of only being shown by the editor's own exit.
+    for (DBControl* control : DBControl::controlsOf(window)) control->updateRecord();
+    if (QWidget* focused = window->focusWidget()) focused->clearFocus();
+}
+
+bool handleEnterKey(QWidget* window, QKeyEvent* event, bool memoKeepsEnter) {
+    if (!isEnter(event)) return false;
+    QWidget* focused = window->focusWidget();
+    if (!focused) return false;
+    if (DBGrid* grid = plainGridOf(focused)) {
+        grid->nextColumn();
+        return true;
+    }
+    if (memoKeepsEnter && (qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QTextEdit*>(focused))) return false;
+    if (auto* control = DBControl::of(focused)) control->updateRecord();
+    // focusNextChild is protected; the focus chain is walked the way Tab walks it.
+    QWidget* next = focused->nextInFocusChain();
+    while (next && next != focused &&
+           (!(next->focusPolicy() & Qt::TabFocus) || !next->isEnabled() || !next->isVisibleTo(window) ||
+            next->window() != window))
+        next = next->nextInFocusChain();
+    if (next && next != focused) next->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+ToolBarFrame buildToolBarFrame(QWidget* form, QVBoxLayout* layout) {
+    ToolBarFrame f;
+    f.Panel_ToolBar = new QFrame(form);
+    f.Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
+    f.Panel_ToolBar->setAutoFillBackground(true);
+    QPalette white = f.Panel_ToolBar->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    f.Panel_ToolBar->setPalette(white);
+    f.Panel_ToolBar->setMinimumHeight(37);
+    auto* inner = new QVBoxLayout(f.Panel_ToolBar);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(0);
+    f.Panel_TopToolBar = new QFrame(f.Panel_ToolBar);
+    f.Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
+    f.Panel_TopToolBar->setFixedHeight(5);
+    inner->addWidget(f.Panel_TopToolBar);
+    f.ToolBar1 = new QToolBar(f.Panel_ToolBar);
+    f.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    f.ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    f.ToolBar1->setIconSize(QSize(16, 16));
+    f.ToolBar1->setStyleSheet(QStringLiteral("QToolButton { font-weight: bold; color: navy; min-width: 70px; min-height: 26px; }"));
+    inner->addWidget(f.ToolBar1);
+    f.Bevel_Panel = new QFrame(f.Panel_ToolBar);
+    f.Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
+    f.Bevel_Panel->setFrameShape(QFrame::HLine);
+    f.Bevel_Panel->setFrameShadow(QFrame::Sunken);
+    inner->addWidget(f.Bevel_Panel);
+    layout->addWidget(f.Panel_ToolBar);
+    return f;
+}
+
+QAction* addButton(QWidget* form, QToolBar* toolBar, QMenu* menu, const QString& objectName, const QString& caption,
+                   const QString& hint, QStyle::StandardPixmap icon, const QKeySequence& shortcut) {
+    auto* action = new QAction(form->style()->standardIcon(icon), caption, form);
+    action->setObjectName(objectName);
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    if (toolBar) {
+        toolBar->addAction(action);
+        if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action))) {
+            button->setObjectName(objectName);
+            button->setAutoRaise(true);
+        }
+    }
+    if (menu) menu->addAction(action);
+    // The short cut works while the window has the focus, also when the menu is closed.
+    form->addAction(action);
+    return action;
+}
+
+} // namespace framework
