@@ -1,0 +1,84 @@
+#include "frame/Translation.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTextStream>
+
+namespace vorna {
+
+namespace {
+QPointer<TranslationDispatcher>& currentSlot() {
+    static QPointer<TranslationDispatcher> s;
+    return s;
+}
+} // namespace
+
+void TranslationDispatcher::setActiveLanguage(int language) {
+    if (language < 1 || language > 3) language = 1;
+    if (language == m_active) return;
+    m_active = language;
+    emit languageChanged(language);
+}
+
+TranslationDispatcher* TranslationDispatcher::current() {
+    return currentSlot();
+}
+
+void TranslationDispatcher::setCurrent(TranslationDispatcher* dispatcher) {
+    currentSlot() = dispatcher;
+}
+
+TranslationTable::TranslationTable(std::initializer_list<Entry> entries) {
+    for (const Entry& e : entries)
+        m_texts.insert(QString::fromLatin1(e.key),
+                       {QString::fromUtf16(e.portuguese), e.spanish ? QString::fromUtf16(e.spanish) : QString(),
+                        e.english ? QString::fromUtf16(e.english) : QString()});
+}
+
+QString TranslationTable::text(const QString& key, int language) const {
+    const auto it = m_texts.constFind(key);
+    if (it == m_texts.constEnd()) return {};
+    if (language < 1 || language > 3) language = 1;
+    const QString& t = (*it)[size_t(language - 1)];
+    return t.isEmpty() ? (*it)[0] : t;
+}
+
+QString TranslationTable::text(const QString& key) const {
+    const TranslationDispatcher* d = TranslationDispatcher::current();
+    return text(key, d ? d->activeLanguage() : 1);
+}
+
+bool IniLocalizer::loadFile(const QString& path, int languageIndex) {
+    m_texts.clear();
+    m_fileName.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+    // Read by hand: QSettings would take the keys (Qt's source texts, with spaces, '&' and
+    // '/') as paths and escape them.
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    int section = 0;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#')) continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            ++section;
+            continue;
+        }
+        if (section != languageIndex) continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0) continue;
+        m_texts.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+    }
+    if (m_texts.isEmpty()) return false;
+    m_fileName = path;
+    return true;
+}
+
+QString IniLocalizer::translate(const char*, const char* sourceText, const char*, int) const {
+    if (!sourceText) return {};
+    return m_texts.value(QString::fromUtf8(sourceText));
+}
+
+} // namespace vorna

@@ -1,0 +1,84 @@
+#include "support/ScriptedDialogs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace vorna::test {
+
+Dialogs::Button ScriptedDialogs::message(const QString& text, Icon icon, unsigned buttons, const QString& caption) {
+    m_shown.push_back({Shown::Kind::Message, text, icon, buttons, caption, {}});
+    if (!m_answers.empty()) {
+        const Button b = m_answers.front();
+        m_answers.pop_front();
+        return b;
+    }
+    for (Button b : {Ok, Yes, No, Cancel, Abort, Retry, Ignore})
+        if (buttons & b) return b;
+    return Ok;
+}
+
+Dialogs::ModalResult ScriptedDialogs::showModal(QWidget* window) {
+    Shown s{Shown::Kind::Modal, window ? window->windowTitle() : QString(), Icon::None, 0,
+            window ? window->objectName() : QString(), {}};
+    if (window) {
+        // The main text of simple windows (the error window's memo), for the record.
+        if (auto* memo = window->findChild<QPlainTextEdit*>()) s.detail = memo->toPlainText();
+        else if (auto* te = window->findChild<QTextEdit*>()) s.detail = te->toPlainText();
+    }
+    m_shown.push_back(s);
+    if (m_scripts.empty()) return ModalResult::Cancel;
+    ModalScript script = std::move(m_scripts.front());
+    m_scripts.pop_front();
+    return script ? script(window) : ModalResult::Cancel;
+}
+
+bool ScriptedDialogs::printerSetup() {
+    m_shown.push_back({Shown::Kind::PrinterSetup, {}, Icon::None, 0, {}, {}});
+    if (m_printer.empty()) return false;
+    const bool ok = m_printer.front();
+    m_printer.pop_front();
+    return ok;
+}
+
+bool ScriptedDialogs::openWithDefaultProgram(const QString& path) {
+    m_shown.push_back({Shown::Kind::OpenFile, path, Icon::None, 0, {}, {}});
+    return true;
+}
+
+bool ScriptedDialogs::inputText(const QString& caption, const QString& prompt, QString& value, bool password) {
+    m_shown.push_back({Shown::Kind::Input, prompt, Icon::None, password ? 1u : 0u, caption, {}});
+    if (m_inputs.empty()) return false;
+    auto [ok, v] = std::move(m_inputs.front());
+    m_inputs.pop_front();
+    if (ok) value = v;
+    return ok;
+}
+
+std::vector<ScriptedDialogs::Shown> ScriptedDialogs::messages() const {
+    std::vector<Shown> r;
+    for (const Shown& s : m_shown)
+        if (s.kind == Shown::Kind::Message) r.push_back(s);
+    return r;
+}
+
+std::vector<ScriptedDialogs::Shown> ScriptedDialogs::modals() const {
+    std::vector<Shown> r;
+    for (const Shown& s : m_shown)
+        if (s.kind == Shown::Kind::Modal) r.push_back(s);
+    return r;
+}
+
+ScopedScriptedDialogs::ScopedScriptedDialogs() {
+    auto d = std::make_unique<ScriptedDialogs>();
+    m_dialogs = d.get();
+    m_previous = installDialogs(std::move(d));
+}
+
+ScopedScriptedDialogs::~ScopedScriptedDialogs() {
+    installDialogs(std::move(m_previous));
+}
+
+} // namespace vorna::test
