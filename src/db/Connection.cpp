@@ -328,8 +328,18 @@ Statement Connection::prepareNative(const QString& sqliteSql) {
     return Statement(this, s, sqliteSql);
 }
 
+std::shared_ptr<const Translation> Connection::translate(const QString& oracleSql) {
+    try {
+        return m_translator.translate(oracleSql);
+    } catch (const TranslationError& e) {
+        // The error window shows the statement beside the message.
+        if (!e.statement().isEmpty()) throw;
+        throw TranslationError(e.message(), e.code(), oracleSql);
+    }
+}
+
 Statement Connection::prepare(const QString& oracleSql) {
-    const auto t = m_translator.translate(oracleSql);
+    const auto t = translate(oracleSql);
     if (t->kind == Translation::Kind::Block || t->kind == Translation::Kind::Commit ||
         t->kind == Translation::Kind::Rollback)
         throw DatabaseError(QStringLiteral("Bloco PL/SQL deve ser executado, não preparado"), 0, oracleSql);
@@ -380,7 +390,7 @@ int Connection::runSql(const QString& sqliteSql, const Params& params, const QSt
 }
 
 int Connection::execute(const QString& oracleSql, Params& params) {
-    const auto t = m_translator.translate(oracleSql);
+    const auto t = translate(oracleSql);
     switch (t->kind) {
     case Translation::Kind::Commit:
         if (inTransaction()) commit();

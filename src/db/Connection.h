@@ -172,6 +172,7 @@ public:
 private:
     Connection(sqlite3* db, bool owns, const QString& user);
     void installBuiltins();
+    std::shared_ptr<const Translation> translate(const QString& oracleSql);
     int runBlock(const Translation& t, Params& params, const QString& text);
     int runSql(const QString& sqliteSql, const Params& params, const QString& text);
 

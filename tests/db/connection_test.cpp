@@ -128,11 +128,11 @@ TEST_F(ConnectionTest, ServerFunctionsRunInsideQueriesAndTheirErrorsReachTheCall
                                  return Value(QStringLiteral("Lote %1").arg(a[0].toInt()));
                              });
     EXPECT_TRUE(m_conn->hasFunction(QStringLiteral("VORNA_PEC.PKG_LOTE.DESCRICAO")));
-    EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT \"vorna_pec.pkg_lote.descricao\"(id) FROM lote WHERE id = 1"))
+    EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT VORNA_PEC.PKG_LOTE.DESCRICAO(id) FROM lote WHERE id = 1"))
                   .toString(),
               QStringLiteral("Lote 1"));
     try {
-        m_conn->query(QStringLiteral("SELECT \"vorna_pec.pkg_lote.descricao\"(id) FROM lote"));
+        m_conn->query(QStringLiteral("SELECT VORNA_PEC.PKG_LOTE.DESCRICAO(id) FROM lote"));
         FAIL() << "the function's error must reach the caller";
     } catch (const DatabaseError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("Lote 2 está bloqueado"))) << e.what();
@@ -176,7 +176,7 @@ TEST_F(ConnectionTest, SequencesIncrementAndAMissingOneRaises) {
     m_conn->createSequence(QStringLiteral("VORNA_PEC.SEQ_LOTE"), 100, 5);
     EXPECT_EQ(m_conn->nextValue(QStringLiteral("vorna_pec.seq_lote")), 100);
     EXPECT_EQ(m_conn->nextValue(QStringLiteral("VORNA_PEC.SEQ_LOTE")), 105);
-    EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT vorna_nextval('vorna_pec.seq_lote')")).toInt(), 110);
+    EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT VORNA_PEC.SEQ_LOTE.NEXTVAL FROM DUAL")).toInt(), 110);
     // Creating it again does not restart it.
     m_conn->createSequence(QStringLiteral("VORNA_PEC.SEQ_LOTE"), 100, 5);
     EXPECT_EQ(m_conn->nextValue(QStringLiteral("VORNA_PEC.SEQ_LOTE")), 115);
@@ -184,7 +184,7 @@ TEST_F(ConnectionTest, SequencesIncrementAndAMissingOneRaises) {
     for (const QString& call : {QStringLiteral("direct"), QStringLiteral("query")}) {
         try {
             if (call == u"direct") m_conn->nextValue(QStringLiteral("VORNA_PEC.SEQ_NADA"));
-            else m_conn->scalar(QStringLiteral("SELECT vorna_nextval('vorna_pec.seq_nada')"));
+            else m_conn->scalar(QStringLiteral("SELECT VORNA_PEC.SEQ_NADA.NEXTVAL FROM DUAL"));
             FAIL() << call.toStdString();
         } catch (const DatabaseError& e) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("ORA-02289"))) << e.what();
@@ -214,7 +214,8 @@ TEST_F(ConnectionTest, ErrorsCarryTheDatabaseMessage) {
         {"unique key", QStringLiteral("INSERT INTO lote(id, numero) VALUES (9, 10)"), QStringLiteral("UNIQUE")},
         {"not null", QStringLiteral("INSERT INTO lote(id) VALUES (9)"), QStringLiteral("NOT NULL")},
         {"check", QStringLiteral("UPDATE lote SET peso = -1 WHERE id = 1"), QStringLiteral("CHECK")},
-        {"type", QStringLiteral("SELECT 1 FROM lote WHERE id IN (SELECT 1, 2)"), QStringLiteral("columns")},
+        {"type", QStringLiteral("SELECT 1 FROM lote WHERE id IN (SELECT 1, 2 FROM DUAL)"), QStringLiteral("columns")},
+        {"syntax", QStringLiteral("SELECT numero lote WHERE id = 1"), QStringLiteral("ORA-00900")},
     };
     for (const Case& c : cases) {
         try {
@@ -231,7 +232,9 @@ TEST_F(ConnectionTest, ErrorsCarryTheDatabaseMessage) {
 }
 
 TEST_F(ConnectionTest, OpensInWalMode) {
-    EXPECT_EQ(m_conn->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    Statement mode = m_conn->prepareNative(QStringLiteral("PRAGMA journal_mode"));
+    ASSERT_TRUE(mode.next());
+    EXPECT_EQ(mode.value(0).toString(), QStringLiteral("wal"));
     EXPECT_TRUE(m_conn->ownsHandle());
     EXPECT_EQ(QFileInfo(m_conn->path()).fileName(), QStringLiteral("plant.db"));
 }
@@ -245,8 +248,8 @@ TEST_F(ConnectionTest, WrappedHandleOutlivesTheConnection) {
         EXPECT_EQ(c->user(), QStringLiteral("OPERADOR"));
         c->registerFunction(QStringLiteral("vorna_pec.f_dobro"), 1,
                             [](Connection&, const std::vector<Value>& a) { return Value(a[0].toInt() * 2); });
-        EXPECT_EQ(c->scalar(QStringLiteral("SELECT \"vorna_pec.f_dobro\"(21)")).toInt(), 42);
-        EXPECT_EQ(c->scalar(QStringLiteral("SELECT vorna_user()")).toString(), QStringLiteral("OPERADOR"));
+        EXPECT_EQ(c->scalar(QStringLiteral("SELECT VORNA_PEC.F_DOBRO(21) FROM DUAL")).toInt(), 42);
+        EXPECT_EQ(c->scalar(QStringLiteral("SELECT USER FROM DUAL")).toString(), QStringLiteral("OPERADOR"));
     }
     // The host's handle still works, and none of our functions is left pointing at the
     // destroyed Connection (calling one must fail cleanly, not crash).
@@ -268,9 +271,9 @@ TEST_F(ConnectionTest, ServerClockUserAndSessionValues) {
     const double before = m_conn->serverNow();
     m_conn->setClockOffsetDays(0.5);
     EXPECT_NEAR(m_conn->serverNow() - before, 0.5, 0.01);
-    EXPECT_NEAR(m_conn->scalar(QStringLiteral("SELECT vorna_sysdate()")).toDouble(), m_conn->serverNow(), 0.01);
+    EXPECT_NEAR(m_conn->scalar(QStringLiteral("SELECT SYSDATE FROM DUAL")).toDouble(), m_conn->serverNow(), 0.01);
     m_conn->setUser(QStringLiteral("balanca"));
-    EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT vorna_user()")).toString(), QStringLiteral("BALANCA"));
+    EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT USER FROM DUAL")).toString(), QStringLiteral("BALANCA"));
     m_conn->setSessionValue(QStringLiteral("empresa"), 7);
     EXPECT_EQ(m_conn->sessionValue(QStringLiteral("EMPRESA")).toInt(), 7);
 }
