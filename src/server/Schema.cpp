@@ -144,6 +144,32 @@ int createOrUpgradeIntegration(db::Connection& integrationConn) {
     return upgradeTo(integrationConn, kIntegrationSchemaVersion, true);
 }
 
+namespace {
+
+template <size_t N>
+void syncSome(db::Connection& conn, const SequenceDef (&defs)[N]) {
+    for (const SequenceDef& d : defs) {
+        db::Statement t = conn.prepareNative(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = :T"));
+        t.bind(db::Params{{QStringLiteral("T"), QString::fromLatin1(d.table)}});
+        if (!t.next()) continue;
+        const QString sql = QStringLiteral(
+                                "UPDATE \"vorna.sequences\" SET last_value = MAX(last_value, "
+                                "(SELECT COALESCE(MAX(%1), 0) FROM \"%2\")) WHERE name = :N")
+                                .arg(QString::fromLatin1(d.keyColumn), QString::fromLatin1(d.table));
+        db::Statement s = conn.prepareNative(sql);
+        s.bind(db::Params{{QStringLiteral("N"), QString::fromLatin1(d.name)}});
+        s.execute();
+    }
+}
+
+} // namespace
+
+void syncSequences(db::Connection& conn) {
+    syncSome(conn, kSequences);
+    syncSome(conn, kSequencesV2);
+    syncSome(conn, kIntegrationSequences);
+}
+
 QStringList plantObjects() {
     return {
         QStringLiteral("INAC.HISTORICO_EXPORTACAO_ESCALA"), QStringLiteral("VORNA.CONFIG_VORNA"),

@@ -34,6 +34,10 @@ QStringList sequenceNames();
 QString integrationPathFor(const QString& plantPath);
 int createOrUpgradeIntegration(db::Connection& integrationConn);
 
+// Moves every sequence of the file past the greatest key of its table (after rows were
+// loaded with keys given by hand).
+void syncSequences(db::Connection& conn);
+
 namespace detail {
 extern const char* const kPlantTablesV1;
 extern const char* const kPlantTablesV2;
