@@ -3,7 +3,8 @@
 //                  sqlite3_step loop reading every column of every row;
 //   dataset_apply: 1,000 cached inserts applied in one transaction, against the same rows
 //                  inserted by one prepared statement in one transaction.
-// Ends by printing "RATIO <name> <value>" lines.
+// Ratios are of CPU time per iteration (the build machines are shared, so wall time mostly
+// measures the neighbours). Ends by printing "RATIO <name> <value>" lines.
 #include "db/Connection.h"
 #include "db/DataSet.h"
 
@@ -125,16 +126,16 @@ void BM_ApplyRaw(benchmark::State& state) {
     for (size_t r = 0; r < rows.rows.size(); ++r)
         for (int c = 0; c < 12; ++c)
             if (rows.rows[r][size_t(c)].type() == FieldType::Text) text[r][size_t(c)] = rows.rows[r][size_t(c)].toString().toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const char* sql = "INSERT INTO destino(id, numero, descricao, peso, data_abate, placa, quantidade, valor,"
+                      " observacao, codigo, data_chegada, situacao) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9,"
+                      " ?10, ?11, ?12)";
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
     for (auto _ : state) {
         state.PauseTiming();
         clearDestino();
         state.ResumeTiming();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        const char* sql = "INSERT INTO destino(id, numero, descricao, peso, data_abate, placa, quantidade, valor,"
-                          " observacao, codigo, data_chegada, situacao) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9,"
-                          " ?10, ?11, ?12)";
-        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
         for (size_t r = 0; r < rows.rows.size(); ++r) {
             for (int c = 0; c < 12; ++c) {
                 const Value& v = rows.rows[r][size_t(c)];
@@ -152,9 +153,9 @@ void BM_ApplyRaw(benchmark::State& state) {
             sqlite3_step(st);
             sqlite3_reset(st);
         }
-        sqlite3_finalize(st);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
+    sqlite3_finalize(st);
 }
 
 void BM_ApplyDataSet(benchmark::State& state) {

@@ -190,7 +190,7 @@ struct DataSet::Prepared {
 
 namespace {
 
-constexpr size_t kChunkBytes = size_t(1) << 20;
+using detail::kChunkBytes;
 
 // Chunks given back by closed DataSets, handed to the next open. Bounded, so that one
 // huge query does not keep its memory for the rest of the session.
@@ -217,10 +217,6 @@ public:
         }
         ::operator delete(chunk);
     }
-    ~ChunkPool() {
-        for (char* c : m_free) ::operator delete(c);
-    }
-
 private:
     static constexpr size_t kMaxFree = 96;
     std::mutex m_mutex;
@@ -228,11 +224,20 @@ private:
 };
 
 ChunkPool& chunkPool() {
-    static ChunkPool pool;
-    return pool;
+    // Never destroyed: DataSets that outlive main() still give their chunks back.
+    static ChunkPool* pool = new ChunkPool;
+    return *pool;
 }
 
 } // namespace
+
+char* detail::takeChunk() {
+    return chunkPool().take();
+}
+
+void detail::giveChunk(char* chunk) {
+    chunkPool().give(chunk);
+}
 
 DataSet::Cell* DataSet::newBlock(uint32_t* index) {
     const uint32_t n = uint32_t(std::max<size_t>(1, m_fields.size()));
@@ -527,7 +532,7 @@ void DataSet::readRows(Statement& statement) {
     sqlite3_reset(st);
     m_all.resize(m_slots.size());
     std::iota(m_all.begin(), m_all.end(), 0u);
-    m_view = m_all;
+    m_view.assign(m_all.begin(), m_all.end());
 }
 
 void DataSet::close() {
@@ -862,7 +867,7 @@ void DataSet::beginInsert(bool appendAtEnd) {
     const int row = appendAtEnd || m_view.empty() ? recordCount() : m_current;
     Slot slot;
     slot.cells = appendNullBlock();
-    const uint32_t s = uint32_t(m_slots.size());
+    const uint32_t s = m_slots.size();
     m_slots.push_back(slot);
     if (row >= recordCount()) {
         m_all.push_back(s);

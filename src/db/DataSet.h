@@ -15,6 +15,41 @@
 
 namespace db {
 
+namespace detail {
+// Fixed-size memory chunks shared by all DataSets (see DataSet.cpp).
+constexpr size_t kChunkBytes = size_t(1) << 20;
+char* takeChunk();
+void giveChunk(char* chunk);
+
+// An array of trivially copyable records that grows by pooled chunks and never moves them.
+template <typename T>
+class ChunkedArray {
+public:
+    static constexpr uint32_t kPerChunk = uint32_t(kChunkBytes / sizeof(T));
+    ChunkedArray() = default;
+    ChunkedArray(const ChunkedArray&) = delete;
+    ChunkedArray& operator=(const ChunkedArray&) = delete;
+    ~ChunkedArray() { clear(); }
+    uint32_t size() const { return m_size; }
+    T& operator[](uint32_t i) { return m_chunks[i / kPerChunk][i % kPerChunk]; }
+    const T& operator[](uint32_t i) const { return m_chunks[i / kPerChunk][i % kPerChunk]; }
+    void push_back(const T& value) {
+        if (m_size / kPerChunk >= m_chunks.size()) m_chunks.push_back(reinterpret_cast<T*>(takeChunk()));
+        new (&m_chunks[m_size / kPerChunk][m_size % kPerChunk]) T(value);
+        ++m_size;
+    }
+    void clear() {
+        for (T* c : m_chunks) giveChunk(reinterpret_cast<char*>(c));
+        m_chunks.clear();
+        m_size = 0;
+    }
+
+private:
+    std::vector<T*> m_chunks;
+    uint32_t m_size = 0;
+};
+} // namespace detail
+
 class Connection;
 class DataSet;
 class Statement;
@@ -132,7 +167,7 @@ class DataSet : public QObject {
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
-    enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
+    enum class UpdateStatus : uint8_t { Unmodified, Modified, Inserted, Deleted };
     using Event = std::function<void(DataSet&)>;
 
     struct Events {
@@ -296,8 +331,8 @@ private:
     struct Slot {
         uint32_t cells = 0;          // first cell of the current values
         uint32_t original = kNoBlock;  // first cell of the values read, once modified
+        uint32_t sequence = 0;       // order of the first pending change
         UpdateStatus status = UpdateStatus::Unmodified;
-        uint64_t sequence = 0;       // order of the first pending change
     };
 
     void checkActive() const;
@@ -348,7 +383,7 @@ private:
     std::vector<char*> m_byteChunks;
     size_t m_byteFree = 0;         // room left in the last byte chunk
     std::vector<std::unique_ptr<char[]>> m_bigValues;  // texts and blobs larger than a chunk
-    std::vector<Slot> m_slots;
+    detail::ChunkedArray<Slot> m_slots;
     std::vector<uint32_t> m_all;   // every slot in record order, deleted ones included
     std::vector<uint32_t> m_view;  // the slots the user sees
     int m_current = 0;
@@ -366,7 +401,7 @@ private:
     bool m_cachedUpdates = true;
     UpdateSql* m_updateObject = nullptr;
     int m_pendingCount = 0;
-    uint64_t m_sequence = 0;
+    uint32_t m_sequence = 0;
 
     // Statements prepared for applyUpdates, kept while the update object is unchanged.
     struct Prepared;
