@@ -55,9 +55,9 @@ protected:
 
     template <size_t N>
     void addMissing(const QString& table, const char* const (&columns)[N]) {
-        const db::QueryResult info = conn->query(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table));
+        auto info = conn->prepareNative(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table));
         QStringList have;
-        for (const auto& row : info.rows) have << row[0].toString().toLower();
+        while (info.next()) have << info.value(0).toString().toLower();
         for (const char* c : columns) {
             const QString def = QString::fromLatin1(c);
             if (!have.contains(def.section(QLatin1Char(' '), 0, 0)))
@@ -66,11 +66,9 @@ protected:
     }
 
     QString itemPort(int item) {
-        return conn->query(QStringLiteral("SELECT porta FROM \"vorna_pcp.parametro_balanca_item\" WHERE id_parametro_balanca_item = %1")
-                               .arg(item))
-            .rows.at(0)
-            .at(0)
-            .toString();
+        auto st = conn->prepareNative(
+            QStringLiteral("SELECT porta FROM \"vorna_pcp.parametro_balanca_item\" WHERE id_parametro_balanca_item = %1").arg(item));
+        return st.next() ? st.value(0).toString() : QString();
     }
 
     QTemporaryDir dir;
