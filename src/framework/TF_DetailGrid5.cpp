@@ -263,7 +263,9 @@ void TF_DetailGrid5::FormActivate() {
     };
     for (QObject* o : findChildren<QObject*>()) {
         if (auto* a = qobject_cast<QAction*>(o)) {
-            if (a == B_Sair || a->isSeparator()) continue;
+            // The window's own buttons and menu entries are named; Qt's internal actions of
+            // editors and menus are not and stay alone.
+            if (a == B_Sair || a->isSeparator() || a->objectName().isEmpty()) continue;
             save(a, QStringLiteral("TMenuItem"), a->isEnabled(), false);
             a->setEnabled(false);
         } else if (auto* b = qobject_cast<QToolButton*>(o)) {

@@ -103,9 +103,10 @@ TEST_F(Controls, CheckBoxStoresItsCheckedAndUncheckedValues) {
     EXPECT_EQ(table->fieldByName(u"observacao"_s).asString(), u"N"_s);
     box->ValueChecked = db::Value(1);
     box->ValueUnchecked = db::Value(0);
-    table->fieldByName(u"grupo"_s);
     box->setDataSource(table.get(), u"grupo"_s);
-    EXPECT_TRUE(box->isChecked());  // grupo 2 of row 3 is neither: unchecked
+    EXPECT_FALSE(box->isChecked());  // grupo 2 of row 3
+    table->setRecNo(1);
+    EXPECT_TRUE(box->isChecked());
 }
 
 TEST_F(Controls, LookupComboStoresTheKeyAndF3OpensTheSearch) {

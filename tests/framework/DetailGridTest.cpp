@@ -122,7 +122,7 @@ TEST_F(Detail, WithoutTheRightToChangeTheWindowIsReadOnlyUntilTheNextNovoRegistr
     dialogs->onModal([&](QWidget* w) {
         w->show();
         for (QAction* a : w->findChildren<QAction*>()) {
-            if (a->isSeparator()) continue;
+            if (a->isSeparator() || a->objectName().isEmpty()) continue;
             EXPECT_EQ(a->isEnabled(), a == window.B_Sair) << a->objectName().toStdString();
         }
         EXPECT_FALSE(window.freeButton->isEnabled());

@@ -24,7 +24,6 @@ public:
     explicit AnimalList(const QStringList& sql = framework::test::animalsSql()) {
         setWindowTitle(QStringLiteral("Animais"));
         MainTable->setSql(sql);
-        UPD_MainTable.setInsertSql({QStringLiteral("insert into vorna_pec.animal_teste (id, nome) values (:\"Código\", :\"Nome\")")});
         grid = new DBGrid(this);
         grid->setDataSet(MainTable);
         mainLayout()->addWidget(grid);

@@ -10,6 +10,16 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include <ostream>
+
+// Readable texts in the failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << '[' << l.join(u'|').toStdString() << ']';
+}
+
 namespace framework::test {
 
 // A plant database in a temporary folder with the real schema and server packages, reached

@@ -1,5 +1,6 @@
 #include "PlantFixture.h"
 
+#include "framework/DBControls.h"
 #include "framework/DBGrid.h"
 #include "framework/SqlClauses.h"
 #include "framework/TF_FiltroGlobal2.h"
