@@ -22,6 +22,7 @@ ScaleReader::ScaleReader(QObject* parent)
     qRegisterMetaType<weighing::ScaleReading>();
     // Fires when the last reading grows older than the silence limit.
     m_statusTimer->setSingleShot(true);
+    m_statusTimer->setTimerType(Qt::PreciseTimer);
     connect(m_statusTimer, &QTimer::timeout, this, &ScaleReader::updateStatus);
     m_reconnectTimer->setSingleShot(true);
     connect(m_reconnectTimer, &QTimer::timeout, this, &ScaleReader::tryReconnect);
@@ -142,6 +143,11 @@ ScaleReader::Status ScaleReader::status() const {
 
 void ScaleReader::updateStatus() {
     const Status s = status();
+    if (s == Status::Live) {
+        // Timers may fire a little early: look again when the reading is really too old.
+        const qint64 age = m_lastReadingAt.msecsTo(vorna::clock().now());
+        m_statusTimer->start(int(std::max<qint64>(1, m_silenceMs - age + 1)));
+    }
     if (s == m_status) return;
     m_status = s;
     emit statusChanged(s);

@@ -39,7 +39,10 @@ QByteArray frame(const char* mark, const char* digits) {
 
 class ReaderTest : public ::testing::Test {
 protected:
-    void SetUp() override { app(); }
+    void SetUp() override {
+        app();
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    }
     WorkFolderScope work;
     DialogsScope dialogs;
     std::vector<ScaleReading> readings;
