@@ -41,6 +41,7 @@ DatabaseComponent::DatabaseComponent(QObject* parent) : QObject(parent) {
 }
 
 DatabaseComponent::~DatabaseComponent() {
+    detach();
     unregisterDatabaseAlias(this);
 }
 
@@ -73,6 +74,9 @@ void DatabaseComponent::attach(sqlite3* handle) {
 }
 
 void DatabaseComponent::detach() {
+    // Statements this module translated sit in the host's cache as objects made by the
+    // module's code; they must go before the library can be unloaded.
+    if (m_connection && !m_owned) m_connection->translator().clearCache();
     m_connection = nullptr;
     m_owned.reset();
     m_attached = nullptr;

@@ -9,6 +9,8 @@
 #include "services/Dialogs.h"
 
 #include <QHash>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QLocale>
 
 namespace vorna {
@@ -26,6 +28,10 @@ public:
         setObjectName(className.mid(1));  // TF_X is the form F_X
         setWindowTitle(caption);
         resize(800, 500);
+        auto* text = new QLabel(caption, this);
+        text->setAlignment(Qt::AlignCenter);
+        text->setStyleSheet(QStringLiteral("font-size: 20pt; color: #0A246A;"));
+        (new QVBoxLayout(this))->addWidget(text);
     }
 };
 } // namespace

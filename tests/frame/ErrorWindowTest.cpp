@@ -7,7 +7,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QAction>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTextDocument>
 #include <stdexcept>
@@ -43,14 +45,14 @@ TEST_F(ErrorWindowTest, DatabaseErrorShowsTheServersTextAndKeepsTheRawOne) {
     QString raw;
     handler([&] {
         try {
-            m_conn->execute(QStringLiteral("INSERT INTO VORNA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'B')"));
+            m_conn->executeNative(QStringLiteral("INSERT INTO \"vorna_fis.empresa\"(codigo_empresa, razao_social) VALUES (1, 'B')"));
         } catch (const db::DatabaseError& e) {
             raw = e.message();
             throw;
         }
     });
     ASSERT_FALSE(raw.isEmpty());
-    const QString expected = m_conn->scalar(QStringLiteral("SELECT \"vorna.pkg_erro.mensagem_erro\"(:1)"),
+    const QString expected = m_conn->scalar(QStringLiteral("select vorna.pkg_erro.mensagem_erro(:1) mensagem from dual"),
                                             db::Params{{QStringLiteral("1"), raw}})
                                  .toString();
     const auto modals = m_dialogs->modals();

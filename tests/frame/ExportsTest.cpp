@@ -6,6 +6,7 @@
 #include "support/QtTestMain.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <dlfcn.h>
