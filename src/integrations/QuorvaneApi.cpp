@@ -48,6 +48,20 @@ struct ResolveGuard {
 
 } // namespace
 
+RespostaQuorvane lerRespostaQuorvane(const QString& retorno) {
+    RespostaQuorvane r{false, retorno};
+    if (retorno.isEmpty()) return r;
+    const Json answer = Json::parse(retorno.toStdString(), nullptr, false);
+    if (!answer.is_object()) return r;
+    const auto result = answer.find("result");
+    if (result == answer.end() || result->is_null()) return r;
+    r.result = (result->is_number() && result->get<double>() == 1.0) ||
+               (result->is_string() && result->get<std::string>() == "1");
+    if (const auto status = answer.find("status"); status != answer.end())
+        r.mensagem = status->is_string() ? QString::fromStdString(status->get<std::string>()) : jsonTexto(*status);
+    return r;
+}
+
 tQuorvaneApi::tQuorvaneApi(db::Connection& dataBase) : FDataBase(dataBase) {
     // On the plant's server the package is there already; the embedded one gets it here
     // when the host has not installed it.
@@ -148,21 +162,9 @@ QString tQuorvaneApi::enviarRequisicao(const Json& json) {
 void tQuorvaneApi::tratarRetorno(const QString& jsonEnvio, const QString& retorno, TResultado& resultado) {
     resultado.jsonEnvio = jsonEnvio;
     resultado.jsonRetorno = retorno;
-    resultado.result = false;
-    resultado.mensagemRetorno = retorno;
-    if (!retorno.isEmpty()) {
-        const Json answer = Json::parse(retorno.toStdString(), nullptr, false);
-        if (answer.is_object()) {
-            const auto result = answer.find("result");
-            if (result != answer.end() && !result->is_null()) {
-                resultado.result = (result->is_number() && result->get<double>() == 1.0) ||
-                                   (result->is_string() && result->get<std::string>() == "1");
-                if (const auto status = answer.find("status"); status != answer.end())
-                    resultado.mensagemRetorno = status->is_string() ? QString::fromStdString(status->get<std::string>())
-                                                                    : jsonTexto(*status);
-            }
-        }
-    }
+    const RespostaQuorvane resposta = lerRespostaQuorvane(retorno);
+    resultado.result = resposta.result;
+    resultado.mensagemRetorno = resposta.mensagem;
     if (resultado.result)
         resultado.situacaoIntegracao = FResolve ? QString::fromUtf16(kSituacaoResolvido) : QString::fromUtf16(kSituacaoExecutada);
     else

@@ -24,6 +24,15 @@ struct TResultado {
     QString situacaoIntegracao;
 };
 
+// Reads an answer of the maker's service: accepted when it is a JSON object whose "result"
+// is 1; the message is its "status" text, or the whole answer when it has no "result" or
+// cannot be read. Never raises, whatever the bytes.
+struct RespostaQuorvane {
+    bool result = false;
+    QString mensagem;
+};
+RespostaQuorvane lerRespostaQuorvane(const QString& retorno);
+
 // The client of the maker's integration service: sends a purchase order's receipt, a
 // date's slaughter schedule and a lot's carcass weighings, or withdraws them, and logs every
 // call. A window creates one with its database and keeps it as long as it lives.
