@@ -33,13 +33,14 @@ struct Plant {
         conn = Connection::open(dir.filePath(QStringLiteral("bench.db")));
         const QString table = QStringLiteral(
             "(id INTEGER PRIMARY KEY, numero NUMBER(10), descricao VARCHAR2(40), peso NUMBER(12,3),"
-            " data_abate DATE, placa VARCHAR2(8), quantidade INTEGER, valor NUMBER(14,2), observacao VARCHAR2(60),"
+            " data_abate DATE, placa VARCHAR2(8), quantidade INTEGER, valor NUMBER(14,2), observacao "
+            "VARCHAR2(60),"
             " codigo VARCHAR2(10), data_chegada DATE, situacao CHAR(1))");
-        conn->executeNative(QStringLiteral("CREATE TABLE lote") + table + u';' + QStringLiteral("CREATE TABLE destino") +
-                            table + u';');
+        conn->executeNative(QStringLiteral("CREATE TABLE lote") + table + u';' +
+                            QStringLiteral("CREATE TABLE destino") + table + u';');
         conn->startTransaction();
-        Statement st = conn->prepareNative(QStringLiteral(
-            "INSERT INTO lote VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)"));
+        Statement st = conn->prepareNative(
+            QStringLiteral("INSERT INTO lote VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)"));
         for (int i = 1; i <= kReadRows; ++i) {
             st.reset();
             st.bindValue(1, Value(i));
@@ -50,7 +51,8 @@ struct Plant {
             st.bindValue(6, Value(QStringLiteral("ABC%1").arg(i % 10000, 4, 10, QLatin1Char('0'))));
             st.bindValue(7, Value(i % 40));
             st.bindValue(8, i % 7 == 0 ? Value() : Value(1234.5 + i));
-            st.bindValue(9, i % 3 == 0 ? Value() : Value(QStringLiteral("Observação do recebimento %1").arg(i)));
+            st.bindValue(9,
+                         i % 3 == 0 ? Value() : Value(QStringLiteral("Observação do recebimento %1").arg(i)));
             st.bindValue(10, Value(QString::number(i * 7)));
             st.bindValue(11, Value::dateTime(45000.5 + i % 365));
             st.bindValue(12, Value(i % 2 ? u"A" : u"F"));
@@ -81,13 +83,18 @@ void BM_ReadBare(benchmark::State& state) {
         while (sqlite3_step(st) == SQLITE_ROW) {
             for (int c = 0; c < 12; ++c) {
                 switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER: sum += sqlite3_column_int64(st, c); break;
-                case SQLITE_FLOAT: total += sqlite3_column_double(st, c); break;
+                case SQLITE_INTEGER:
+                    sum += sqlite3_column_int64(st, c);
+                    break;
+                case SQLITE_FLOAT:
+                    total += sqlite3_column_double(st, c);
+                    break;
                 case SQLITE_TEXT:
                     benchmark::DoNotOptimize(sqlite3_column_text(st, c));
                     bytes += size_t(sqlite3_column_bytes(st, c));
                     break;
-                default: break;
+                default:
+                    break;
                 }
             }
         }
@@ -105,7 +112,8 @@ void BM_ReadDataSet(benchmark::State& state) {
         ds.open();
         Field& quantidade = ds.fieldByName(QStringLiteral("quantidade"));
         int64_t sum = 0;
-        for (ds.first(); !ds.eof(); ds.next()) sum += quantidade.asInteger();
+        for (ds.first(); !ds.eof(); ds.next())
+            sum += quantidade.asInteger();
         benchmark::DoNotOptimize(sum);
         if (ds.recordCount() != kReadRows) state.SkipWithError("wrong row count");
     }
@@ -125,11 +133,13 @@ void BM_ApplyRaw(benchmark::State& state) {
     std::vector<std::vector<QByteArray>> text(rows.rows.size(), std::vector<QByteArray>(12));
     for (size_t r = 0; r < rows.rows.size(); ++r)
         for (int c = 0; c < 12; ++c)
-            if (rows.rows[r][size_t(c)].type() == FieldType::Text) text[r][size_t(c)] = rows.rows[r][size_t(c)].toString().toUtf8();
+            if (rows.rows[r][size_t(c)].type() == FieldType::Text)
+                text[r][size_t(c)] = rows.rows[r][size_t(c)].toString().toUtf8();
     sqlite3_stmt* st = nullptr;
-    const char* sql = "INSERT INTO destino(id, numero, descricao, peso, data_abate, placa, quantidade, valor,"
-                      " observacao, codigo, data_chegada, situacao) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9,"
-                      " ?10, ?11, ?12)";
+    const char* sql =
+        "INSERT INTO destino(id, numero, descricao, peso, data_abate, placa, quantidade, valor,"
+        " observacao, codigo, data_chegada, situacao) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9,"
+        " ?10, ?11, ?12)";
     sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
     for (auto _ : state) {
         state.PauseTiming();
@@ -140,14 +150,20 @@ void BM_ApplyRaw(benchmark::State& state) {
             for (int c = 0; c < 12; ++c) {
                 const Value& v = rows.rows[r][size_t(c)];
                 switch (v.type()) {
-                case FieldType::Integer: sqlite3_bind_int64(st, c + 1, v.toInt()); break;
-                case FieldType::Float:
-                case FieldType::DateTime: sqlite3_bind_double(st, c + 1, v.toDouble()); break;
-                case FieldType::Text:
-                    sqlite3_bind_text(st, c + 1, text[r][size_t(c)].constData(), int(text[r][size_t(c)].size()),
-                                      SQLITE_STATIC);
+                case FieldType::Integer:
+                    sqlite3_bind_int64(st, c + 1, v.toInt());
                     break;
-                default: sqlite3_bind_null(st, c + 1); break;
+                case FieldType::Float:
+                case FieldType::DateTime:
+                    sqlite3_bind_double(st, c + 1, v.toDouble());
+                    break;
+                case FieldType::Text:
+                    sqlite3_bind_text(st, c + 1, text[r][size_t(c)].constData(),
+                                      int(text[r][size_t(c)].size()), SQLITE_STATIC);
+                    break;
+                default:
+                    sqlite3_bind_null(st, c + 1);
+                    break;
                 }
             }
             sqlite3_step(st);
@@ -160,10 +176,11 @@ void BM_ApplyRaw(benchmark::State& state) {
 
 void BM_ApplyDataSet(benchmark::State& state) {
     UpdateSql upd;
-    upd.setInsertSql({QStringLiteral("INSERT INTO destino(id, numero, descricao, peso, data_abate, placa, quantidade,"),
-                      QStringLiteral("  valor, observacao, codigo, data_chegada, situacao)"),
-                      QStringLiteral("VALUES (:ID, :NUMERO, :DESCRICAO, :PESO, :DATA_ABATE, :PLACA, :QUANTIDADE,"),
-                      QStringLiteral("  :VALOR, :OBSERVACAO, :CODIGO, :DATA_CHEGADA, :SITUACAO)")});
+    upd.setInsertSql(
+        {QStringLiteral("INSERT INTO destino(id, numero, descricao, peso, data_abate, placa, quantidade,"),
+         QStringLiteral("  valor, observacao, codigo, data_chegada, situacao)"),
+         QStringLiteral("VALUES (:ID, :NUMERO, :DESCRICAO, :PESO, :DATA_ABATE, :PLACA, :QUANTIDADE,"),
+         QStringLiteral("  :VALOR, :OBSERVACAO, :CODIGO, :DATA_CHEGADA, :SITUACAO)")});
     const QueryResult rows =
         plant().conn->query(QStringLiteral("SELECT %1 FROM lote WHERE id <= %2 ORDER BY id")
                                 .arg(QString::fromLatin1(kColumns))
@@ -178,7 +195,8 @@ void BM_ApplyDataSet(benchmark::State& state) {
         ds.open();
         for (const auto& row : rows.rows) {
             ds.append();
-            for (int c = 0; c < 12; ++c) ds.field(c).setValue(row[size_t(c)]);
+            for (int c = 0; c < 12; ++c)
+                ds.field(c).setValue(row[size_t(c)]);
             ds.post();
         }
         state.ResumeTiming();

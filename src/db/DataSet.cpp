@@ -33,11 +33,16 @@ int declaredSize(const QString& declared) {
 
 FieldType typeOfSqlite(int sqliteType) {
     switch (sqliteType) {
-    case SQLITE_INTEGER: return FieldType::Integer;
-    case SQLITE_FLOAT: return FieldType::Float;
-    case SQLITE_TEXT: return FieldType::Text;
-    case SQLITE_BLOB: return FieldType::Blob;
-    default: return FieldType::Null;
+    case SQLITE_INTEGER:
+        return FieldType::Integer;
+    case SQLITE_FLOAT:
+        return FieldType::Float;
+    case SQLITE_TEXT:
+        return FieldType::Text;
+    case SQLITE_BLOB:
+        return FieldType::Blob;
+    default:
+        return FieldType::Null;
     }
 }
 
@@ -60,14 +65,16 @@ bool sameValue(const Value& a, const Value& b, bool caseInsensitive) {
 
 Value Field::value() const {
     const DataSet& ds = *m_dataSet;
-    if (ds.m_state == DataSet::State::Edit || ds.m_state == DataSet::State::Insert) return ds.m_buffer[size_t(m_index)];
+    if (ds.m_state == DataSet::State::Edit || ds.m_state == DataSet::State::Insert)
+        return ds.m_buffer[size_t(m_index)];
     if (ds.m_state == DataSet::State::Inactive || ds.m_view.empty()) return {};
     return ds.cellValue(ds.cellAt(ds.m_current, m_index));
 }
 
 Value Field::oldValue() const {
     const DataSet& ds = *m_dataSet;
-    if (ds.m_state == DataSet::State::Inactive || ds.m_view.empty() || ds.m_state == DataSet::State::Insert) return {};
+    if (ds.m_state == DataSet::State::Inactive || ds.m_view.empty() || ds.m_state == DataSet::State::Insert)
+        return {};
     const DataSet::Slot& slot = ds.m_slots[ds.m_view[size_t(ds.m_current)]];
     if (slot.status == DataSet::UpdateStatus::Inserted) return {};
     const uint32_t block = slot.original != DataSet::kNoBlock ? slot.original : slot.cells;
@@ -77,7 +84,8 @@ Value Field::oldValue() const {
 void Field::setValue(const Value& value) {
     DataSet& ds = *m_dataSet;
     if (ds.m_state != DataSet::State::Edit && ds.m_state != DataSet::State::Insert)
-        throw dataSetError(QStringLiteral("O registro não está em edição: não é possível alterar o campo '%1'").arg(m_name));
+        throw dataSetError(
+            QStringLiteral("O registro não está em edição: não é possível alterar o campo '%1'").arg(m_name));
     Value v = ds.coerce(*this, value);
     ds.m_buffer[size_t(m_index)] = std::move(v);
     if (m_type == FieldType::Blob) ds.m_blobModified[size_t(m_index)] = true;
@@ -98,9 +106,12 @@ void Field::setText(const QString& text) {
             throw ConversionError(QStringLiteral("'%1' não é um número inteiro válido").arg(text));
         return setValue(Value(int64_t(d)));
     }
-    case FieldType::Float: return setValue(Value(parseNumber(t)));
-    case FieldType::DateTime: return setValue(Value(parseDateTime(t)));
-    default: return setValue(Value(t));
+    case FieldType::Float:
+        return setValue(Value(parseNumber(t)));
+    case FieldType::DateTime:
+        return setValue(Value(parseDateTime(t)));
+    default:
+        return setValue(Value(t));
     }
 }
 
@@ -116,19 +127,23 @@ QString Field::displayText() const {
             return fmt.isEmpty() ? defaultDisplayText(Value::dateTime(v.toDouble()))
                                  : formatDateTime(v.toDateTime(), fmt);
         return defaultDisplayText(v);
-    case FieldType::DateTime: return fmt.isEmpty() ? defaultDisplayText(v) : formatDateTime(v.toDateTime(), fmt);
+    case FieldType::DateTime:
+        return fmt.isEmpty() ? defaultDisplayText(v) : formatDateTime(v.toDateTime(), fmt);
     case FieldType::Text:
         if (!m_meta.editMask.isEmpty()) return EditMask(m_meta.editMask).format(v.toString());
         return v.toString();
-    default: return defaultDisplayText(v);
+    default:
+        return defaultDisplayText(v);
     }
 }
 
 QString Field::editText() const {
     const Value v = value();
     if (v.isNull()) return {};
-    if (m_type == FieldType::DateTime || v.type() == FieldType::DateTime) return defaultDisplayText(Value::dateTime(v.toDayNumber()));
-    if (v.type() == FieldType::Text && !m_meta.editMask.isEmpty()) return EditMask(m_meta.editMask).format(v.toString());
+    if (m_type == FieldType::DateTime || v.type() == FieldType::DateTime)
+        return defaultDisplayText(Value::dateTime(v.toDayNumber()));
+    if (v.type() == FieldType::Text && !m_meta.editMask.isEmpty())
+        return EditMask(m_meta.editMask).format(v.toString());
     return defaultDisplayText(v);
 }
 
@@ -153,12 +168,23 @@ void Param::setValue(const Value& value) {
         return;
     }
     switch (m_type) {
-    case FieldType::Integer: m_value = Value(value.toInt()); break;
-    case FieldType::Float: m_value = Value(value.toDouble()); break;
-    case FieldType::DateTime: m_value = Value::dateTime(value.toDayNumber()); break;
-    case FieldType::Text: m_value = Value(value.toString()); break;
-    case FieldType::Blob: m_value = Value::blob(value.toBlob()); break;
-    case FieldType::Null: break;
+    case FieldType::Integer:
+        m_value = Value(value.toInt());
+        break;
+    case FieldType::Float:
+        m_value = Value(value.toDouble());
+        break;
+    case FieldType::DateTime:
+        m_value = Value::dateTime(value.toDayNumber());
+        break;
+    case FieldType::Text:
+        m_value = Value(value.toString());
+        break;
+    case FieldType::Blob:
+        m_value = Value::blob(value.toBlob());
+        break;
+    case FieldType::Null:
+        break;
     }
 }
 
@@ -167,7 +193,7 @@ void Param::setValue(const Value& value) {
 struct DataSet::Prepared {
     struct Binding {
         int position = 0;
-        int field = -1;      // -1: a parameter of the DataSet itself
+        int field = -1; // -1: a parameter of the DataSet itself
         bool old = false;
         QString name;
     };
@@ -217,6 +243,7 @@ public:
         }
         ::operator delete(chunk);
     }
+
 private:
     static constexpr size_t kMaxFree = 96;
     std::mutex m_mutex;
@@ -253,7 +280,8 @@ DataSet::Cell* DataSet::newBlock(uint32_t* index) {
     }
     *index = m_cellCount;
     Cell* block = &cell(m_cellCount);
-    for (uint32_t i = 0; i < n; ++i) new (block + i) Cell();
+    for (uint32_t i = 0; i < n; ++i)
+        new (block + i) Cell();
     m_cellCount += n;
     return block;
 }
@@ -278,8 +306,10 @@ const char* DataSet::storeBytes(const char* data, uint32_t length) {
 void DataSet::releaseStorage() {
     // Prepared update statements may still point at these bytes: they are rebound before
     // every run, so dropping the bytes is safe.
-    for (Cell* c : m_cellChunks) chunkPool().give(reinterpret_cast<char*>(c));
-    for (char* c : m_byteChunks) chunkPool().give(c);
+    for (Cell* c : m_cellChunks)
+        chunkPool().give(reinterpret_cast<char*>(c));
+    for (char* c : m_byteChunks)
+        chunkPool().give(c);
     m_cellChunks.clear();
     m_byteChunks.clear();
     m_bigValues.clear();
@@ -295,7 +325,8 @@ DataSet::DataSet(Connection* connection, QObject* parent) : QObject(parent), m_c
 DataSet::~DataSet() {
     releaseStorage();
     if (m_master) m_master->removeDetail(this);
-    for (DataSet* d : m_details) d->m_master = nullptr;
+    for (DataSet* d : m_details)
+        d->m_master = nullptr;
 }
 
 void DataSet::setConnection(Connection* connection) {
@@ -349,7 +380,8 @@ void DataSet::defineField(const QString& name, FieldType type) {
 }
 
 void DataSet::checkActive() const {
-    if (m_state == State::Inactive) throw dataSetError(QStringLiteral("Operação não permitida com a consulta fechada"));
+    if (m_state == State::Inactive)
+        throw dataSetError(QStringLiteral("Operação não permitida com a consulta fechada"));
 }
 
 void DataSet::setState(State state) {
@@ -404,7 +436,8 @@ Field& DataSet::makeField(const QString& name, FieldType declared, const QString
 }
 
 void DataSet::rememberMeta() {
-    for (const auto& f : m_fields) m_savedMeta.insert(f->m_upperName, f->m_meta);
+    for (const auto& f : m_fields)
+        m_savedMeta.insert(f->m_upperName, f->m_meta);
 }
 
 void DataSet::open() {
@@ -440,13 +473,15 @@ void DataSet::open() {
         rememberMeta();
         m_fields.clear();
         m_fieldIndex.clear();
-        for (int i = 0; i < st.columnCount(); ++i) makeField(st.columnName(i), st.columnType(i), st.declaredType(i));
+        for (int i = 0; i < st.columnCount(); ++i)
+            makeField(st.columnName(i), st.columnType(i), st.declaredType(i));
     } else {
         for (int i = 0; i < st.columnCount(); ++i) {
             Field& f = *m_fields[size_t(i)];
             bool defined = false;
             for (const FieldDef& d : m_fieldDefs)
-                if (d.type != FieldType::Null && d.name.compare(f.m_name, Qt::CaseInsensitive) == 0) defined = true;
+                if (d.type != FieldType::Null && d.name.compare(f.m_name, Qt::CaseInsensitive) == 0)
+                    defined = true;
             if (!defined && st.columnType(i) != FieldType::Null) f.m_type = st.columnType(i);
             f.m_typeKnown = f.m_typeKnown || f.m_type != FieldType::Null;
         }
@@ -473,7 +508,8 @@ void DataSet::readRows(Statement& statement) {
     sqlite3_stmt* st = statement.handle();
     const int n = int(m_fields.size());
     std::vector<FieldType> types(static_cast<size_t>(n));
-    for (int c = 0; c < n; ++c) types[size_t(c)] = m_fields[size_t(c)]->m_type;
+    for (int c = 0; c < n; ++c)
+        types[size_t(c)] = m_fields[size_t(c)]->m_type;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         uint32_t base = 0;
@@ -511,7 +547,8 @@ void DataSet::readRows(Statement& statement) {
                 cell.kind = t == SQLITE_TEXT ? CellKind::Text : CellKind::Blob;
                 break;
             }
-            default: break;
+            default:
+                break;
             }
             if (types[size_t(c)] == FieldType::Null && t != SQLITE_NULL) {
                 // A computed column without a definition takes the type of its first value.
@@ -543,14 +580,16 @@ void DataSet::close() {
     setState(State::Inactive);
     emit reset();
     if (m_events.afterClose) m_events.afterClose(*this);
-    for (DataSet* d : m_details) d->close();
+    for (DataSet* d : m_details)
+        d->close();
 }
 
 void DataSet::refresh() {
     checkActive();
     checkBrowseMode();
     if (updatesPending())
-        throw dataSetError(QStringLiteral("Existem alterações não gravadas: grave ou cancele antes de atualizar"));
+        throw dataSetError(
+            QStringLiteral("Existem alterações não gravadas: grave ou cancele antes de atualizar"));
     const int keep = m_current;
     close();
     open();
@@ -560,7 +599,8 @@ void DataSet::refresh() {
 // ---- fields --------------------------------------------------------------------------------
 
 Field& DataSet::field(int index) {
-    if (index < 0 || index >= fieldCount()) throw dataSetError(QStringLiteral("Campo de índice %1 não existe").arg(index));
+    if (index < 0 || index >= fieldCount())
+        throw dataSetError(QStringLiteral("Campo de índice %1 não existe").arg(index));
     return *m_fields[size_t(index)];
 }
 
@@ -588,7 +628,8 @@ const Field& DataSet::fieldByName(const QString& name) const {
 
 QStringList DataSet::fieldNames() const {
     QStringList names;
-    for (const auto& f : m_fields) names << f->m_name;
+    for (const auto& f : m_fields)
+        names << f->m_name;
     return names;
 }
 
@@ -596,19 +637,26 @@ QStringList DataSet::fieldNames() const {
 
 Value DataSet::cellValue(const Cell& cell) const {
     switch (cell.kind) {
-    case CellKind::Integer: return Value(cell.i);
-    case CellKind::Float: return Value(cell.d);
-    case CellKind::DateTime: return Value::dateTime(cell.d);
-    case CellKind::Text: return Value(QString::fromUtf8(cell.bytes, qsizetype(cell.length)));
-    case CellKind::Blob: return Value::blob(QByteArray(cell.bytes, qsizetype(cell.length)));
-    default: return {};
+    case CellKind::Integer:
+        return Value(cell.i);
+    case CellKind::Float:
+        return Value(cell.d);
+    case CellKind::DateTime:
+        return Value::dateTime(cell.d);
+    case CellKind::Text:
+        return Value(QString::fromUtf8(cell.bytes, qsizetype(cell.length)));
+    case CellKind::Blob:
+        return Value::blob(QByteArray(cell.bytes, qsizetype(cell.length)));
+    default:
+        return {};
     }
 }
 
 DataSet::Cell DataSet::makeCell(const Value& value) {
     Cell cell;
     switch (value.type()) {
-    case FieldType::Null: break;
+    case FieldType::Null:
+        break;
     case FieldType::Integer:
         cell.i = value.toInt();
         cell.kind = CellKind::Integer;
@@ -636,7 +684,8 @@ DataSet::Cell DataSet::makeCell(const Value& value) {
 uint32_t DataSet::appendBlock(const std::vector<Value>& values) {
     uint32_t base = 0;
     newBlock(&base);
-    for (size_t i = 0; i < values.size(); ++i) cell(base + uint32_t(i)) = makeCell(values[i]);
+    for (size_t i = 0; i < values.size(); ++i)
+        cell(base + uint32_t(i)) = makeCell(values[i]);
     return base;
 }
 
@@ -653,7 +702,8 @@ const DataSet::Cell& DataSet::cellAt(int row, int fieldIndex) const {
 std::vector<Value> DataSet::rowValues(uint32_t block) const {
     std::vector<Value> values;
     values.reserve(m_fields.size());
-    for (size_t i = 0; i < m_fields.size(); ++i) values.push_back(cellValue(cell(block + uint32_t(i))));
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        values.push_back(cellValue(cell(block + uint32_t(i))));
     return values;
 }
 
@@ -664,7 +714,8 @@ Value DataSet::coerce(const Field& field, const Value& value) const {
         if (value.type() == FieldType::Text) {
             const double d = parseNumber(value.toString());
             if (d != std::floor(d))
-                throw ConversionError(QStringLiteral("'%1' não é um número inteiro válido").arg(value.toString()));
+                throw ConversionError(
+                    QStringLiteral("'%1' não é um número inteiro válido").arg(value.toString()));
             return Value(int64_t(d));
         }
         if (value.type() == FieldType::Blob) break;
@@ -683,15 +734,18 @@ Value DataSet::coerce(const Field& field, const Value& value) const {
         const QString s = value.toString();
         return s.isEmpty() ? Value() : Value(s);
     }
-    case FieldType::Blob: return Value::blob(value.toBlob());
-    case FieldType::Null: return value;
+    case FieldType::Blob:
+        return Value::blob(value.toBlob());
+    case FieldType::Null:
+        return value;
     }
     throw ConversionError(QStringLiteral("Valor inválido para o campo '%1'").arg(field.m_name));
 }
 
 Value DataSet::valueAt(int row, int fieldIndex) const {
     if (row < 0 || row >= recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount()) return {};
-    if (row == m_current && (m_state == State::Edit || m_state == State::Insert)) return m_buffer[size_t(fieldIndex)];
+    if (row == m_current && (m_state == State::Edit || m_state == State::Insert))
+        return m_buffer[size_t(fieldIndex)];
     return cellValue(cellAt(row, fieldIndex));
 }
 
@@ -709,7 +763,8 @@ QString DataSet::displayTextAt(int row, int fieldIndex) const {
     }
     if (v.type() == FieldType::Integer || v.type() == FieldType::Float)
         return fmt.isEmpty() ? defaultDisplayText(v) : formatNumber(v.toDouble(), fmt);
-    if (v.type() == FieldType::Text && !f.m_meta.editMask.isEmpty()) return EditMask(f.m_meta.editMask).format(v.toString());
+    if (v.type() == FieldType::Text && !f.m_meta.editMask.isEmpty())
+        return EditMask(f.m_meta.editMask).format(v.toString());
     return defaultDisplayText(v);
 }
 
@@ -827,22 +882,26 @@ bool DataSet::locate(const QStringList& fieldNames, const std::vector<Value>& va
 void DataSet::loadBuffer() {
     m_buffer.assign(m_fields.size(), Value());
     if (!m_view.empty() && m_insertRow < 0)
-        for (size_t i = 0; i < m_fields.size(); ++i) m_buffer[i] = cellValue(cellAt(m_current, int(i)));
+        for (size_t i = 0; i < m_fields.size(); ++i)
+            m_buffer[i] = cellValue(cellAt(m_current, int(i)));
     m_blobModified.assign(m_fields.size(), false);
     m_bufferModified = false;
 }
 
 void DataSet::checkBrowseMode() {
     if (m_state == State::Edit || m_state == State::Insert) {
-        if (m_bufferModified) post();
-        else cancel();
+        if (m_bufferModified)
+            post();
+        else
+            cancel();
     }
 }
 
 void DataSet::edit() {
     checkActive();
     if (m_state == State::Edit || m_state == State::Insert) return;
-    if (m_readOnly) throw dataSetError(QStringLiteral("Não é possível alterar: a consulta é somente leitura"));
+    if (m_readOnly)
+        throw dataSetError(QStringLiteral("Não é possível alterar: a consulta é somente leitura"));
     if (m_view.empty()) return append();
     if (m_events.beforeEdit) m_events.beforeEdit(*this);
     loadBuffer();
@@ -860,7 +919,8 @@ void DataSet::append() {
 
 void DataSet::beginInsert(bool appendAtEnd) {
     checkActive();
-    if (m_readOnly) throw dataSetError(QStringLiteral("Não é possível incluir: a consulta é somente leitura"));
+    if (m_readOnly)
+        throw dataSetError(QStringLiteral("Não é possível incluir: a consulta é somente leitura"));
     checkBrowseMode();
     if (m_events.beforeInsert) m_events.beforeInsert(*this);
     m_slotBeforeInsert = m_view.empty() ? kNoBlock : m_view[size_t(m_current)];
@@ -912,7 +972,8 @@ void DataSet::post() {
     if (m_state == State::Edit) {
         const std::vector<Value> current = rowValues(m_slots[s].cells);
         bool changed = false;
-        for (size_t i = 0; i < current.size() && !changed; ++i) changed = !(current[i] == m_buffer[i]);
+        for (size_t i = 0; i < current.size() && !changed; ++i)
+            changed = !(current[i] == m_buffer[i]);
         if (changed) {
             if (m_cachedUpdates) {
                 Slot& slot = m_slots[s];
@@ -923,10 +984,12 @@ void DataSet::post() {
                     slot.sequence = ++m_sequence;
                     ++m_pendingCount;
                 } else {
-                    for (size_t i = 0; i < m_buffer.size(); ++i) cell(slot.cells + uint32_t(i)) = makeCell(m_buffer[i]);
+                    for (size_t i = 0; i < m_buffer.size(); ++i)
+                        cell(slot.cells + uint32_t(i)) = makeCell(m_buffer[i]);
                 }
             } else {
-                const uint32_t original = m_slots[s].original != kNoBlock ? m_slots[s].original : m_slots[s].cells;
+                const uint32_t original =
+                    m_slots[s].original != kNoBlock ? m_slots[s].original : m_slots[s].cells;
                 const uint32_t block = appendBlock(m_buffer);
                 writeNow(UpdateSql::Kind::Modify, block, original);
                 m_slots[s].cells = block;
@@ -935,7 +998,8 @@ void DataSet::post() {
     } else {
         // The row being inserted shows the buffer until posted, so its cells may be written
         // before the database accepts them.
-        for (size_t i = 0; i < m_buffer.size(); ++i) cell(m_slots[s].cells + uint32_t(i)) = makeCell(m_buffer[i]);
+        for (size_t i = 0; i < m_buffer.size(); ++i)
+            cell(m_slots[s].cells + uint32_t(i)) = makeCell(m_buffer[i]);
         if (!m_cachedUpdates) writeNow(UpdateSql::Kind::Insert, m_slots[s].cells, kNoBlock);
         Slot& slot = m_slots[s];
         if (m_cachedUpdates) {
@@ -989,7 +1053,8 @@ void DataSet::remove() {
     checkActive();
     if (m_state == State::Insert) return cancel();
     if (m_view.empty()) throw dataSetError(QStringLiteral("Não há registro para excluir"));
-    if (m_readOnly) throw dataSetError(QStringLiteral("Não é possível excluir: a consulta é somente leitura"));
+    if (m_readOnly)
+        throw dataSetError(QStringLiteral("Não é possível excluir: a consulta é somente leitura"));
     if (m_events.beforeDelete) m_events.beforeDelete(*this);
     const int row = m_current;
     const uint32_t s = m_view[size_t(row)];
@@ -1035,15 +1100,16 @@ void DataSet::remove() {
 void DataSet::setCachedUpdates(bool cached) {
     if (cached == m_cachedUpdates) return;
     if (!cached && updatesPending())
-        throw dataSetError(QStringLiteral("Existem alterações pendentes: grave ou cancele antes de mudar o modo"));
+        throw dataSetError(
+            QStringLiteral("Existem alterações pendentes: grave ou cancele antes de mudar o modo"));
     m_cachedUpdates = cached;
 }
 
 void DataSet::applyOne(UpdateSql::Kind kind, uint32_t current, uint32_t original) {
     if (!m_updateObject)
         throw dataSetError(QStringLiteral("Consulta sem comandos de atualização: não é possível gravar"));
-    if (!m_prepared || m_prepared->owner != m_updateObject || m_prepared->generation != m_updateObject->generation() ||
-        m_prepared->connection != m_conn) {
+    if (!m_prepared || m_prepared->owner != m_updateObject ||
+        m_prepared->generation != m_updateObject->generation() || m_prepared->connection != m_conn) {
         m_prepared = std::make_unique<Prepared>();
         m_prepared->owner = m_updateObject;
         m_prepared->generation = m_updateObject->generation();
@@ -1061,7 +1127,8 @@ void DataSet::applyOne(UpdateSql::Kind kind, uint32_t current, uint32_t original
                 names = sqlParameterNames(e.text);
             } else {
                 e.statement = std::make_unique<Statement>(m_conn->prepare(e.text));
-                for (int i = 1; i <= e.statement->parameterCount(); ++i) names << e.statement->parameterName(i);
+                for (int i = 1; i <= e.statement->parameterCount(); ++i)
+                    names << e.statement->parameterName(i);
             }
             for (qsizetype i = 0; i < names.size(); ++i) {
                 Prepared::Binding b;
@@ -1075,7 +1142,9 @@ void DataSet::applyOne(UpdateSql::Kind kind, uint32_t current, uint32_t original
                     b.field = f->m_index;
                 } else if (!findParam(b.name)) {
                     throw DatabaseError(
-                        QStringLiteral("Parâmetro '%1' do comando de atualização não corresponde a nenhum campo").arg(b.name),
+                        QStringLiteral(
+                            "Parâmetro '%1' do comando de atualização não corresponde a nenhum campo")
+                            .arg(b.name),
                         0, e.text);
                 }
                 e.bindings.push_back(b);
@@ -1091,7 +1160,8 @@ void DataSet::applyOne(UpdateSql::Kind kind, uint32_t current, uint32_t original
     };
     if (e.block) {
         Params params;
-        for (size_t i = 0; i < e.bindings.size(); ++i) params.set(e.plainNames[qsizetype(i)], valueOf(e.bindings[i]));
+        for (size_t i = 0; i < e.bindings.size(); ++i)
+            params.set(e.plainNames[qsizetype(i)], valueOf(e.bindings[i]));
         m_conn->execute(e.text, params);
         return;
     }
@@ -1109,10 +1179,16 @@ void DataSet::applyOne(UpdateSql::Kind kind, uint32_t current, uint32_t original
         const Cell& c = cell(block + uint32_t(b.field));
         int rc = SQLITE_OK;
         switch (c.kind) {
-        case CellKind::Null: rc = sqlite3_bind_null(h, b.position); break;
-        case CellKind::Integer: rc = sqlite3_bind_int64(h, b.position, c.i); break;
+        case CellKind::Null:
+            rc = sqlite3_bind_null(h, b.position);
+            break;
+        case CellKind::Integer:
+            rc = sqlite3_bind_int64(h, b.position, c.i);
+            break;
         case CellKind::Float:
-        case CellKind::DateTime: rc = sqlite3_bind_double(h, b.position, c.d); break;
+        case CellKind::DateTime:
+            rc = sqlite3_bind_double(h, b.position, c.d);
+            break;
         case CellKind::Text:
             rc = c.length == 0 ? sqlite3_bind_null(h, b.position)
                                : sqlite3_bind_text(h, b.position, c.bytes, int(c.length), SQLITE_STATIC);
@@ -1128,11 +1204,12 @@ void DataSet::applyOne(UpdateSql::Kind kind, uint32_t current, uint32_t original
     // A row that is not where the read left it (changed or deleted by somebody else, or a
     // key the statement does not match) must not pass as saved.
     if (changed != 1)
-        throw DatabaseError(changed == 0
-                                ? QStringLiteral("Falha na gravação: o registro não foi encontrado no banco de dados "
-                                                 "(pode ter sido alterado ou excluído por outro usuário)")
-                                : QStringLiteral("Falha na gravação: o comando afetou %1 registros em vez de 1").arg(changed),
-                            0, e.text);
+        throw DatabaseError(
+            changed == 0
+                ? QStringLiteral("Falha na gravação: o registro não foi encontrado no banco de dados "
+                                 "(pode ter sido alterado ou excluído por outro usuário)")
+                : QStringLiteral("Falha na gravação: o comando afetou %1 registros em vez de 1").arg(changed),
+            0, e.text);
 }
 
 void DataSet::writeNow(UpdateSql::Kind kind, uint32_t current, uint32_t original) {
@@ -1156,14 +1233,19 @@ void DataSet::applyUpdates() {
     for (uint32_t s : pending) {
         const Slot& slot = m_slots[s];
         switch (slot.status) {
-        case UpdateStatus::Inserted: applyOne(UpdateSql::Kind::Insert, slot.cells, kNoBlock); break;
-        case UpdateStatus::Modified: applyOne(UpdateSql::Kind::Modify, slot.cells, slot.original); break;
+        case UpdateStatus::Inserted:
+            applyOne(UpdateSql::Kind::Insert, slot.cells, kNoBlock);
+            break;
+        case UpdateStatus::Modified:
+            applyOne(UpdateSql::Kind::Modify, slot.cells, slot.original);
+            break;
         case UpdateStatus::Deleted: {
             const uint32_t original = slot.original != kNoBlock ? slot.original : slot.cells;
             applyOne(UpdateSql::Kind::Delete, original, original);
             break;
         }
-        case UpdateStatus::Unmodified: break;
+        case UpdateStatus::Unmodified:
+            break;
         }
     }
     tx.commit();
@@ -1208,7 +1290,8 @@ void DataSet::cancelUpdates() {
     m_view = m_all;
     m_pendingCount = 0;
     const auto it = std::find(m_view.begin(), m_view.end(), currentSlot);
-    m_current = it != m_view.end() ? int(it - m_view.begin()) : std::clamp(m_current, 0, std::max(0, recordCount() - 1));
+    m_current = it != m_view.end() ? int(it - m_view.begin())
+                                   : std::clamp(m_current, 0, std::max(0, recordCount() - 1));
     m_eof = m_bof = m_view.empty();
     emit reset();
     emit currentRowChanged(currentRow());
@@ -1235,7 +1318,8 @@ void DataSet::removeDetail(DataSet* detail) {
 }
 
 void DataSet::notifyDetails() {
-    for (DataSet* d : m_details) d->refreshFromMaster();
+    for (DataSet* d : m_details)
+        d->refreshFromMaster();
 }
 
 void DataSet::refreshFromMaster() {
@@ -1251,7 +1335,7 @@ void DataSet::refreshFromMaster() {
     if (!changed) return;
     if (updatesPending() || m_state != State::Browse)
         qCWarning(lcDb) << "detail" << objectName() << "reopened by its master: unsaved changes dropped";
-    m_state = State::Browse;  // the reopen drops the edit without running cancel events
+    m_state = State::Browse; // the reopen drops the edit without running cancel events
     close();
     open();
 }

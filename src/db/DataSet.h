@@ -22,8 +22,7 @@ char* takeChunk();
 void giveChunk(char* chunk);
 
 // An array of trivially copyable records that grows by pooled chunks and never moves them.
-template <typename T>
-class ChunkedArray {
+template <typename T> class ChunkedArray {
 public:
     static constexpr uint32_t kPerChunk = uint32_t(kChunkBytes / sizeof(T));
     ChunkedArray() = default;
@@ -39,7 +38,8 @@ public:
         ++m_size;
     }
     void clear() {
-        for (T* c : m_chunks) giveChunk(reinterpret_cast<char*>(c));
+        for (T* c : m_chunks)
+            giveChunk(reinterpret_cast<char*>(c));
         m_chunks.clear();
         m_size = 0;
     }
@@ -127,7 +127,7 @@ private:
     QString m_upperName;
     int m_index = 0;
     FieldType m_type = FieldType::Null;
-    bool m_typeKnown = false;  // false until declared, defined or seen in a value
+    bool m_typeKnown = false; // false until declared, defined or seen in a value
     int m_size = 0;
     Meta m_meta;
 };
@@ -168,6 +168,8 @@ class DataSet : public QObject {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
     enum class UpdateStatus : uint8_t { Unmodified, Modified, Inserted, Deleted };
+    Q_ENUM(State)
+    Q_ENUM(UpdateStatus)
     using Event = std::function<void(DataSet&)>;
 
     struct Events {
@@ -248,12 +250,15 @@ public:
     // case when caseInsensitive); makes it current and returns true, or returns false and
     // stays where it is.
     bool locate(const QString& fieldName, const Value& value, bool caseInsensitive = false);
-    bool locate(const QStringList& fieldNames, const std::vector<Value>& values, bool caseInsensitive = false);
+    bool locate(const QStringList& fieldNames, const std::vector<Value>& values,
+                bool caseInsensitive = false);
     // A value of any record without moving (row is 0-based).
     Value valueAt(int row, int fieldIndex) const;
     QString displayTextAt(int row, int fieldIndex) const;
     UpdateStatus updateStatusAt(int row) const;
-    UpdateStatus updateStatus() const { return m_view.empty() ? UpdateStatus::Unmodified : updateStatusAt(m_current); }
+    UpdateStatus updateStatus() const {
+        return m_view.empty() ? UpdateStatus::Unmodified : updateStatusAt(m_current);
+    }
 
     // ---- editing
     bool readOnly() const { return m_readOnly; }
@@ -305,13 +310,13 @@ public:
 
 signals:
     void aboutToReset();
-    void reset();  // opened, closed, refreshed, updates cancelled
+    void reset(); // opened, closed, refreshed, updates cancelled
     void aboutToInsertRow(int row);
     void rowInserted(int row);
     void aboutToRemoveRow(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
-    void fieldChanged(int fieldIndex);  // a field of the current record was assigned
+    void fieldChanged(int fieldIndex); // a field of the current record was assigned
     void currentRowChanged(int row);
     void stateChanged(db::DataSet::State state);
 
@@ -322,16 +327,16 @@ private:
         union {
             int64_t i;
             double d;
-            const char* bytes;  // text (UTF-8) or blob, in a chunk that never moves
+            const char* bytes; // text (UTF-8) or blob, in a chunk that never moves
         };
         uint32_t length = 0;
         CellKind kind = CellKind::Null;
     };
     static constexpr uint32_t kNoBlock = 0xFFFFFFFFu;
     struct Slot {
-        uint32_t cells = 0;          // first cell of the current values
-        uint32_t original = kNoBlock;  // first cell of the values read, once modified
-        uint32_t sequence = 0;       // order of the first pending change
+        uint32_t cells = 0;           // first cell of the current values
+        uint32_t original = kNoBlock; // first cell of the values read, once modified
+        uint32_t sequence = 0;        // order of the first pending change
         UpdateStatus status = UpdateStatus::Unmodified;
     };
 
@@ -348,7 +353,9 @@ private:
     // a pool, so that a large query neither copies its rows while growing nor pays the
     // system again for memory the previous open gave back.
     Cell& cell(uint32_t index) { return m_cellChunks[index / m_chunkCells][index % m_chunkCells]; }
-    const Cell& cell(uint32_t index) const { return m_cellChunks[index / m_chunkCells][index % m_chunkCells]; }
+    const Cell& cell(uint32_t index) const {
+        return m_cellChunks[index / m_chunkCells][index % m_chunkCells];
+    }
     Cell* newBlock(uint32_t* index);
     const char* storeBytes(const char* data, uint32_t length);
     void releaseStorage();
@@ -373,25 +380,25 @@ private:
     QStringList m_sql;
     std::vector<Param> m_params;
     std::vector<FieldDef> m_fieldDefs;
-    QHash<QString, Field::Meta> m_savedMeta;  // upper name -> metadata kept across reopen
+    QHash<QString, Field::Meta> m_savedMeta; // upper name -> metadata kept across reopen
     std::vector<std::unique_ptr<Field>> m_fields;
-    QHash<QString, int> m_fieldIndex;  // upper name -> index
+    QHash<QString, int> m_fieldIndex; // upper name -> index
 
     std::vector<Cell*> m_cellChunks;
-    uint32_t m_chunkCells = 1;     // whole records per chunk, times the field count
+    uint32_t m_chunkCells = 1; // whole records per chunk, times the field count
     uint32_t m_cellCount = 0;
     std::vector<char*> m_byteChunks;
-    size_t m_byteFree = 0;         // room left in the last byte chunk
-    std::vector<std::unique_ptr<char[]>> m_bigValues;  // texts and blobs larger than a chunk
+    size_t m_byteFree = 0;                            // room left in the last byte chunk
+    std::vector<std::unique_ptr<char[]>> m_bigValues; // texts and blobs larger than a chunk
     detail::ChunkedArray<Slot> m_slots;
-    std::vector<uint32_t> m_all;   // every slot in record order, deleted ones included
-    std::vector<uint32_t> m_view;  // the slots the user sees
+    std::vector<uint32_t> m_all;  // every slot in record order, deleted ones included
+    std::vector<uint32_t> m_view; // the slots the user sees
     int m_current = 0;
     bool m_eof = true;
     bool m_bof = true;
 
     State m_state = State::Inactive;
-    std::vector<Value> m_buffer;  // the record being edited or inserted
+    std::vector<Value> m_buffer; // the record being edited or inserted
     std::vector<bool> m_blobModified;
     bool m_bufferModified = false;
     int m_insertRow = -1;
@@ -409,7 +416,7 @@ private:
 
     DataSet* m_master = nullptr;
     std::vector<DataSet*> m_details;
-    Params m_masterValues;  // what the detail was last opened with
+    Params m_masterValues; // what the detail was last opened with
 
     Events m_events;
 };

@@ -2,7 +2,8 @@
 
 namespace db {
 
-DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent) : QAbstractTableModel(parent), m_dataSet(dataSet) {
+DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent)
+    : QAbstractTableModel(parent), m_dataSet(dataSet) {
     rebuildColumns();
     connect(dataSet, &DataSet::aboutToReset, this, [this] {
         if (!m_resetting) {
@@ -23,8 +24,10 @@ DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent) : QAbstractTableMo
     connect(dataSet, &DataSet::rowRemoved, this, [this](int) { endRemoveRows(); });
     connect(dataSet, &DataSet::rowChanged, this, [this](int row) {
         if (columnCount() == 0 || rowCount() == 0) return;
-        if (row < 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-        else if (row < rowCount()) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        if (row < 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        else if (row < rowCount())
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
     connect(dataSet, &DataSet::currentRowChanged, this, &DataSetModel::currentRowChanged);
 }
@@ -89,9 +92,12 @@ Qt::Alignment alignmentOf(const Field& f) {
     if (f.alignment() != 0) return Qt::Alignment(f.alignment());
     switch (f.type()) {
     case FieldType::Integer:
-    case FieldType::Float: return Qt::AlignRight | Qt::AlignVCenter;
-    case FieldType::DateTime: return Qt::AlignHCenter | Qt::AlignVCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    case FieldType::Float:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case FieldType::DateTime:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
 } // namespace
@@ -104,14 +110,18 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     }
     const Field& f = m_dataSet->field(m_columns[size_t(index.column())]);
     switch (role) {
-    case Qt::DisplayRole: return m_dataSet->displayTextAt(index.row(), f.index());
+    case Qt::DisplayRole:
+        return m_dataSet->displayTextAt(index.row(), f.index());
     case Qt::EditRole: {
         const Value v = m_dataSet->valueAt(index.row(), f.index());
-        if (f.type() == FieldType::DateTime && !v.isNull()) return Value::dateTime(v.toDayNumber()).toVariant();
+        if (f.type() == FieldType::DateTime && !v.isNull())
+            return Value::dateTime(v.toDayNumber()).toVariant();
         return v.toVariant();
     }
-    case Qt::TextAlignmentRole: return QVariant::fromValue(alignmentOf(f));
-    default: return {};
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(alignmentOf(f));
+    default:
+        return {};
     }
 }
 
@@ -138,8 +148,10 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     return guarded([&] {
         if (m_dataSet->currentRow() != index.row()) m_dataSet->setRecNo(index.row() + 1);
         if (m_dataSet->state() == DataSet::State::Browse) m_dataSet->edit();
-        if (value.typeId() == QMetaType::QString) f->setText(value.toString());
-        else f->setValue(Value::fromVariant(value));
+        if (value.typeId() == QMetaType::QString)
+            f->setText(value.toString());
+        else
+            f->setValue(Value::fromVariant(value));
     });
 }
 

@@ -52,7 +52,7 @@ private:
     bool guarded(const std::function<void()>& action);
 
     QPointer<DataSet> m_dataSet;
-    std::vector<int> m_columns;  // column -> field index
+    std::vector<int> m_columns; // column -> field index
     RowHook m_rowHook;
     ErrorHandler m_onError;
     bool m_resetting = false;

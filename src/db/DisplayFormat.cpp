@@ -46,15 +46,17 @@ QString groupDigits(const QString& digits, const QString& separator) {
 
 QString formatSection(double value, const QString& section, bool withSign) {
     QString prefix, suffix;
-    int intZeros = 0;  // '0' placeholders of the integer part, counted from the first '0'
+    int intZeros = 0; // '0' placeholders of the integer part, counted from the first '0'
     bool seenIntZero = false;
     int fracZeros = 0, fracAll = 0;
     bool decimal = false, grouping = false, anyPlaceholder = false;
     QChar quote;
     for (const QChar c : section) {
         if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
-            else (anyPlaceholder ? suffix : prefix) += c;
+            if (c == quote)
+                quote = QChar();
+            else
+                (anyPlaceholder ? suffix : prefix) += c;
             continue;
         }
         if (c == u'"' || c == u'\'') {
@@ -68,7 +70,7 @@ QString formatSection(double value, const QString& section, bool withSign) {
                 seenIntZero = true;
                 ++intZeros;
             }
-            suffix.clear();  // literals between placeholders are dropped
+            suffix.clear(); // literals between placeholders are dropped
         } else if (c == u'.' && !decimal) {
             decimal = true;
             anyPlaceholder = true;
@@ -85,8 +87,10 @@ QString formatSection(double value, const QString& section, bool withSign) {
     if (digits.size() <= fracAll) digits = QString(fracAll - digits.size() + 1, u'0') + digits;
     QString intPart = digits.left(digits.size() - fracAll);
     QString fracPart = digits.right(fracAll);
-    while (fracPart.size() > fracZeros && fracPart.endsWith(u'0')) fracPart.chop(1);
-    while (intPart.startsWith(u'0')) intPart.remove(0, 1);
+    while (fracPart.size() > fracZeros && fracPart.endsWith(u'0'))
+        fracPart.chop(1);
+    while (intPart.startsWith(u'0'))
+        intPart.remove(0, 1);
     if (intPart.size() < intZeros) intPart = QString(intZeros - intPart.size(), u'0') + intPart;
     const QLocale& l = displayLocale();
     if (grouping) intPart = groupDigits(intPart, l.groupSeparator());
@@ -101,8 +105,10 @@ QString formatSection(double value, const QString& section, bool withSign) {
 QString formatNumber(double value, const QString& format) {
     if (format.isEmpty()) return defaultDisplayText(Value(value));
     const QStringList sections = formatSections(format);
-    if (value == 0 && sections.size() >= 3 && !sections[2].isEmpty()) return formatSection(value, sections[2], false);
-    if (value < 0 && sections.size() >= 2 && !sections[1].isEmpty()) return formatSection(value, sections[1], false);
+    if (value == 0 && sections.size() >= 3 && !sections[2].isEmpty())
+        return formatSection(value, sections[2], false);
+    if (value < 0 && sections.size() >= 2 && !sections[1].isEmpty())
+        return formatSection(value, sections[1], false);
     return formatSection(value, sections[0], true);
 }
 
@@ -119,7 +125,8 @@ QString formatDateTime(const QDateTime& value, const QString& format) {
     const qsizetype n = format.size();
     auto run = [&](QChar c) {
         qsizetype j = i;
-        while (j < n && format[j].toLower() == c) ++j;
+        while (j < n && format[j].toLower() == c)
+            ++j;
         return int(j - i);
     };
     auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
@@ -149,10 +156,14 @@ QString formatDateTime(const QDateTime& value, const QString& format) {
         }
         const int count = run(lc);
         if (lc == u'd') {
-            if (count >= 5) out += d.toString(QStringLiteral("dd/MM/yyyy"));
-            else if (count == 4) out += l.dayName(d.dayOfWeek(), QLocale::LongFormat);
-            else if (count == 3) out += l.dayName(d.dayOfWeek(), QLocale::ShortFormat);
-            else out += count == 2 ? two(d.day()) : QString::number(d.day());
+            if (count >= 5)
+                out += d.toString(QStringLiteral("dd/MM/yyyy"));
+            else if (count == 4)
+                out += l.dayName(d.dayOfWeek(), QLocale::LongFormat);
+            else if (count == 3)
+                out += l.dayName(d.dayOfWeek(), QLocale::ShortFormat);
+            else
+                out += count == 2 ? two(d.day()) : QString::number(d.day());
             i += count;
             lastWasHour = false;
         } else if (lc == u'm') {
@@ -186,7 +197,8 @@ QString formatDateTime(const QDateTime& value, const QString& format) {
             i += count;
             lastWasHour = false;
         } else if (lc == u'z') {
-            out += count >= 3 ? QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0')) : QString::number(t.msec());
+            out += count >= 3 ? QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0'))
+                              : QString::number(t.msec());
             i += count;
         } else if (lc == u't') {
             out += t.toString(count >= 2 ? QStringLiteral("hh:mm:ss") : QStringLiteral("hh:mm"));
@@ -205,12 +217,15 @@ QString formatDateTime(const QDateTime& value, const QString& format) {
 
 QString defaultDisplayText(const Value& value) {
     switch (value.type()) {
-    case FieldType::Null: return {};
-    case FieldType::Integer: return QString::number(value.toInt());
+    case FieldType::Null:
+        return {};
+    case FieldType::Integer:
+        return QString::number(value.toInt());
     case FieldType::Float: {
         QString s = displayLocale().toString(value.toDouble(), 'f', 10);
         if (s.contains(displayLocale().decimalPoint())) {
-            while (s.endsWith(u'0')) s.chop(1);
+            while (s.endsWith(u'0'))
+                s.chop(1);
             if (s.endsWith(displayLocale().decimalPoint())) s.chop(displayLocale().decimalPoint().size());
         }
         s.remove(displayLocale().groupSeparator());
@@ -218,10 +233,12 @@ QString defaultDisplayText(const Value& value) {
     }
     case FieldType::DateTime: {
         const QDateTime dt = value.toDateTime();
-        return formatDateTime(dt, dt.time().msecsSinceStartOfDay() == 0 ? QStringLiteral("dd/mm/yyyy")
-                                                                        : QStringLiteral("dd/mm/yyyy hh:nn:ss"));
+        return formatDateTime(dt, dt.time().msecsSinceStartOfDay() == 0
+                                      ? QStringLiteral("dd/mm/yyyy")
+                                      : QStringLiteral("dd/mm/yyyy hh:nn:ss"));
     }
-    default: return value.toString();
+    default:
+        return value.toString();
     }
 }
 
@@ -236,7 +253,8 @@ double parseNumber(const QString& text) {
 
 QDateTime parseDateTime(const QString& text) {
     const QString t = text.simplified();
-    for (const char16_t* f : {u"dd/MM/yyyy HH:mm:ss", u"dd/MM/yyyy HH:mm", u"d/M/yyyy H:m:s", u"d/M/yyyy H:m"}) {
+    for (const char16_t* f :
+         {u"dd/MM/yyyy HH:mm:ss", u"dd/MM/yyyy HH:mm", u"d/M/yyyy H:m:s", u"d/M/yyyy H:m"}) {
         const QDateTime dt = QDateTime::fromString(t, QString::fromUtf16(f));
         if (dt.isValid()) return dt;
     }
@@ -265,13 +283,18 @@ bool isMaskLetter(QChar c) {
 bool acceptsChar(QChar mask, QChar c) {
     switch (mask.unicode()) {
     case u'L':
-    case u'l': return c.isLetter();
+    case u'l':
+        return c.isLetter();
     case u'A':
-    case u'a': return c.isLetterOrNumber();
+    case u'a':
+        return c.isLetterOrNumber();
     case u'0':
-    case u'9': return c.isDigit();
-    case u'#': return c.isDigit() || c == u'+' || c == u'-';
-    default: return true;
+    case u'9':
+        return c.isDigit();
+    case u'#':
+        return c.isDigit() || c == u'+' || c == u'-';
+    default:
+        return true;
     }
 }
 } // namespace
@@ -326,15 +349,33 @@ QString EditMask::qtInputMask() const {
             continue;
         }
         switch (item.ch.unicode()) {
-        case u'L': out += u'A'; break;
-        case u'l': out += u'a'; break;
-        case u'A': out += u'N'; break;
-        case u'a': out += u'n'; break;
-        case u'C': out += u'X'; break;
-        case u'c': out += u'x'; break;
-        case u'0': out += u'9'; break;
-        case u'9': out += u'0'; break;
-        default: out += u'#'; break;
+        case u'L':
+            out += u'A';
+            break;
+        case u'l':
+            out += u'a';
+            break;
+        case u'A':
+            out += u'N';
+            break;
+        case u'a':
+            out += u'n';
+            break;
+        case u'C':
+            out += u'X';
+            break;
+        case u'c':
+            out += u'x';
+            break;
+        case u'0':
+            out += u'9';
+            break;
+        case u'9':
+            out += u'0';
+            break;
+        default:
+            out += u'#';
+            break;
         }
     }
     return out + u';' + m_blank;

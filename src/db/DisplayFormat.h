@@ -59,7 +59,7 @@ public:
 
 private:
     struct Item {
-        QChar ch;         // literal character, or the mask letter
+        QChar ch; // literal character, or the mask letter
         bool literal = false;
         int caseMode = 0; // 1 upper, -1 lower
     };

@@ -12,15 +12,14 @@ bool isNameChar(QChar c) {
 
 // Walks the text outside string literals, quoted identifiers and comments, calling `code`
 // with every position that is plain statement text.
-template <typename F>
-void scanCode(const QString& text, F code) {
+template <typename F> void scanCode(const QString& text, F code) {
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
         const QChar c = text[i];
         if (c == u'\'' || c == u'"') {
             const qsizetype end = text.indexOf(c, i + 1);
-            i = end < 0 ? n : end + 1;  // a doubled quote is two literals back to back
+            i = end < 0 ? n : end + 1; // a doubled quote is two literals back to back
         } else if (c == u'-' && i + 1 < n && text[i + 1] == u'-') {
             const qsizetype end = text.indexOf(u'\n', i);
             i = end < 0 ? n : end + 1;
@@ -56,7 +55,8 @@ QStringList sqlParameterNames(const QString& text) {
             return end + 1;
         }
         qsizetype j = i + 1;
-        while (j < text.size() && isNameChar(text[j])) ++j;
+        while (j < text.size() && isNameChar(text[j]))
+            ++j;
         if (j > i + 1) {
             const QString name = Params::normalize(text.mid(i + 1, j - i - 1));
             if (!names.contains(name)) names << name;

@@ -13,11 +13,12 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         m_conn = Connection::open(path());
-        m_conn->executeNative(QStringLiteral(
-            "CREATE TABLE lote(id INTEGER PRIMARY KEY, numero NUMBER(10) NOT NULL UNIQUE, descricao VARCHAR2(40),"
-            " peso NUMBER(12,3), data_abate DATE, foto BLOB, CHECK (peso >= 0));"
-            "INSERT INTO lote VALUES (1, 10, 'Boi gordo', 450.5, 45000.5, x'0102');"
-            "INSERT INTO lote VALUES (2, 20, NULL, NULL, NULL, NULL);"));
+        m_conn->executeNative(
+            QStringLiteral("CREATE TABLE lote(id INTEGER PRIMARY KEY, numero NUMBER(10) NOT NULL UNIQUE, "
+                           "descricao VARCHAR2(40),"
+                           " peso NUMBER(12,3), data_abate DATE, foto BLOB, CHECK (peso >= 0));"
+                           "INSERT INTO lote VALUES (1, 10, 'Boi gordo', 450.5, 45000.5, x'0102');"
+                           "INSERT INTO lote VALUES (2, 20, NULL, NULL, NULL, NULL);"));
     }
     QString path() const { return m_dir.filePath(QStringLiteral("plant.db")); }
     int64_t count(const QString& sql) { return m_conn->scalar(sql).toInt(); }
@@ -27,15 +28,17 @@ protected:
 };
 
 TEST_F(ConnectionTest, NamedAndPositionalParametersBindWithoutRegardToCase) {
-    Statement s = m_conn->prepare(QStringLiteral("SELECT numero FROM lote WHERE id = :Id_Lote AND numero >= :1"));
+    Statement s =
+        m_conn->prepare(QStringLiteral("SELECT numero FROM lote WHERE id = :Id_Lote AND numero >= :1"));
     s.bind(Params{{QStringLiteral(":ID_LOTE"), 2}, {QStringLiteral("1"), 5}});
     ASSERT_TRUE(s.next());
     EXPECT_EQ(s.value(0).toInt(), 20);
     EXPECT_FALSE(s.next());
 
     // The same name twice in one statement is one parameter.
-    EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT COUNT(*) FROM lote WHERE id = :ID OR numero = :id * 10"),
-                             {{QStringLiteral("id"), 1}})
+    EXPECT_EQ(m_conn
+                  ->scalar(QStringLiteral("SELECT COUNT(*) FROM lote WHERE id = :ID OR numero = :id * 10"),
+                           {{QStringLiteral("id"), 1}})
                   .toInt(),
               1);
 
@@ -48,11 +51,12 @@ TEST_F(ConnectionTest, NamedAndPositionalParametersBindWithoutRegardToCase) {
 }
 
 TEST_F(ConnectionTest, ResultsAreTypedByDeclaredColumnType) {
-    const QueryResult r = m_conn->query(
-        QStringLiteral("SELECT id, peso, descricao, data_abate, foto, numero, peso * 2 dobro FROM lote ORDER BY id"));
+    const QueryResult r = m_conn->query(QStringLiteral(
+        "SELECT id, peso, descricao, data_abate, foto, numero, peso * 2 dobro FROM lote ORDER BY id"));
     ASSERT_EQ(r.rows.size(), 2u);
-    const std::vector<FieldType> declared{FieldType::Integer, FieldType::Float, FieldType::Text, FieldType::DateTime,
-                                          FieldType::Blob,    FieldType::Integer, FieldType::Null};
+    const std::vector<FieldType> declared{FieldType::Integer,  FieldType::Float, FieldType::Text,
+                                          FieldType::DateTime, FieldType::Blob,  FieldType::Integer,
+                                          FieldType::Null};
     EXPECT_EQ(r.types, declared);
     const auto& row = r.rows[0];
     EXPECT_EQ(row[0].type(), FieldType::Integer);
@@ -63,8 +67,9 @@ TEST_F(ConnectionTest, ResultsAreTypedByDeclaredColumnType) {
     EXPECT_EQ(row[3].toDateTime(), QDateTime(QDate(2023, 3, 15), QTime(12, 0)));
     EXPECT_EQ(row[4].type(), FieldType::Blob);
     EXPECT_EQ(row[4].toBlob(), QByteArray("\x01\x02", 2));
-    EXPECT_EQ(row[6].type(), FieldType::Float);  // computed: the engine's own type
-    for (int c = 1; c <= 4; ++c) EXPECT_TRUE(r.rows[1][size_t(c)].isNull()) << c;
+    EXPECT_EQ(row[6].type(), FieldType::Float); // computed: the engine's own type
+    for (int c = 1; c <= 4; ++c)
+        EXPECT_TRUE(r.rows[1][size_t(c)].isNull()) << c;
     EXPECT_EQ(r.value(0, QStringLiteral("DESCRICAO")).toString(), QStringLiteral("Boi gordo"));
     EXPECT_THROW(r.value(0, QStringLiteral("nada")), DatabaseError);
 }
@@ -80,7 +85,8 @@ TEST_F(ConnectionTest, DatesAndBlobsRoundTripThroughParameters) {
 }
 
 TEST_F(ConnectionTest, EmptyTextBindsAsNull) {
-    m_conn->execute(QStringLiteral("UPDATE lote SET descricao = :D WHERE id = 1"), {{QStringLiteral("D"), u""}});
+    m_conn->execute(QStringLiteral("UPDATE lote SET descricao = :D WHERE id = 1"),
+                    {{QStringLiteral("D"), u""}});
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM lote WHERE descricao IS NULL")), 2);
 }
 
@@ -124,7 +130,8 @@ TEST_F(ConnectionTest, TransactionsCommitRollBackAndJoin) {
 TEST_F(ConnectionTest, ServerFunctionsRunInsideQueriesAndTheirErrorsReachTheCaller) {
     m_conn->registerFunction(QStringLiteral("vorna_pec.pkg_lote.descricao"), 1,
                              [](Connection&, const std::vector<Value>& a) {
-                                 if (a[0].toInt() == 2) throw ValidationError(QStringLiteral("Lote 2 está bloqueado"));
+                                 if (a[0].toInt() == 2)
+                                     throw ValidationError(QStringLiteral("Lote 2 está bloqueado"));
                                  return Value(QStringLiteral("Lote %1").arg(a[0].toInt()));
                              });
     EXPECT_TRUE(m_conn->hasFunction(QStringLiteral("VORNA_PEC.PKG_LOTE.DESCRICAO")));
@@ -141,8 +148,10 @@ TEST_F(ConnectionTest, ServerFunctionsRunInsideQueriesAndTheirErrorsReachTheCall
 
 TEST_F(ConnectionTest, BlockRunsARegisteredProcedureAndWritesOutArgumentsBack) {
     const QString block = QStringLiteral("BEGIN\n  VORNA_PEC.PKG_LOTE.PESO_TOTAL(:ID, :TOTAL);\nEND;");
-    m_conn->registerProcedure(QStringLiteral("vorna_pec.pkg_lote.peso_total"), [](Connection& c, CallArgs& args) {
-        const Value peso = c.scalar(QStringLiteral("SELECT peso FROM lote WHERE id = :I"), {{QStringLiteral("I"), args[0]}});
+    m_conn->registerProcedure(QStringLiteral("vorna_pec.pkg_lote.peso_total"), [](Connection& c,
+                                                                                  CallArgs& args) {
+        const Value peso =
+            c.scalar(QStringLiteral("SELECT peso FROM lote WHERE id = :I"), {{QStringLiteral("I"), args[0]}});
         args.setOut(1, Value(peso.toDouble() * 2));
     });
     if (m_conn->translator().translate(block)->kind != Translation::Kind::Block)
@@ -164,7 +173,7 @@ TEST_F(ConnectionTest, CallArgsWriteBackOnlyWrittenBareBinds) {
     // The block runner's contract with procedures, independent of the block syntax.
     CallArgs args({Value(1), Value(2), Value(3)}, {QStringLiteral("A"), QString(), QStringLiteral("C")});
     args.setOut(0, Value(10));
-    args.setOut(1, Value(20));  // not a bare bind: nowhere to write
+    args.setOut(1, Value(20)); // not a bare bind: nowhere to write
     Params p{{QStringLiteral("A"), 1}, {QStringLiteral("C"), 3}};
     args.writeBack(p);
     EXPECT_EQ(p.value(QStringLiteral("A")).toInt(), 10);
@@ -183,8 +192,10 @@ TEST_F(ConnectionTest, SequencesIncrementAndAMissingOneRaises) {
 
     for (const QString& call : {QStringLiteral("direct"), QStringLiteral("query")}) {
         try {
-            if (call == u"direct") m_conn->nextValue(QStringLiteral("VORNA_PEC.SEQ_NADA"));
-            else m_conn->scalar(QStringLiteral("SELECT VORNA_PEC.SEQ_NADA.NEXTVAL FROM DUAL"));
+            if (call == u"direct")
+                m_conn->nextValue(QStringLiteral("VORNA_PEC.SEQ_NADA"));
+            else
+                m_conn->scalar(QStringLiteral("SELECT VORNA_PEC.SEQ_NADA.NEXTVAL FROM DUAL"));
             FAIL() << call.toStdString();
         } catch (const DatabaseError& e) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("ORA-02289"))) << e.what();
@@ -211,10 +222,12 @@ TEST_F(ConnectionTest, ErrorsCarryTheDatabaseMessage) {
     const Case cases[] = {
         {"unknown table", QStringLiteral("SELECT * FROM nao_existe"), QStringLiteral("no such table")},
         {"unknown column", QStringLiteral("SELECT coluna_x FROM lote"), QStringLiteral("no such column")},
-        {"unique key", QStringLiteral("INSERT INTO lote(id, numero) VALUES (9, 10)"), QStringLiteral("UNIQUE")},
+        {"unique key", QStringLiteral("INSERT INTO lote(id, numero) VALUES (9, 10)"),
+         QStringLiteral("UNIQUE")},
         {"not null", QStringLiteral("INSERT INTO lote(id) VALUES (9)"), QStringLiteral("NOT NULL")},
         {"check", QStringLiteral("UPDATE lote SET peso = -1 WHERE id = 1"), QStringLiteral("CHECK")},
-        {"type", QStringLiteral("SELECT 1 FROM lote WHERE id IN (SELECT 1, 2 FROM DUAL)"), QStringLiteral("columns")},
+        {"type", QStringLiteral("SELECT 1 FROM lote WHERE id IN (SELECT 1, 2 FROM DUAL)"),
+         QStringLiteral("columns")},
         {"syntax", QStringLiteral("SELECT numero lote WHERE id = 1"), QStringLiteral("ORA-00900")},
     };
     for (const Case& c : cases) {
@@ -271,7 +284,8 @@ TEST_F(ConnectionTest, ServerClockUserAndSessionValues) {
     const double before = m_conn->serverNow();
     m_conn->setClockOffsetDays(0.5);
     EXPECT_NEAR(m_conn->serverNow() - before, 0.5, 0.01);
-    EXPECT_NEAR(m_conn->scalar(QStringLiteral("SELECT SYSDATE FROM DUAL")).toDouble(), m_conn->serverNow(), 0.01);
+    EXPECT_NEAR(m_conn->scalar(QStringLiteral("SELECT SYSDATE FROM DUAL")).toDouble(), m_conn->serverNow(),
+                0.01);
     m_conn->setUser(QStringLiteral("balanca"));
     EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT USER FROM DUAL")).toString(), QStringLiteral("BALANCA"));
     m_conn->setSessionValue(QStringLiteral("empresa"), 7);

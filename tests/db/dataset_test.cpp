@@ -23,17 +23,18 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         m_conn = Connection::open(m_dir.filePath(QStringLiteral("plant.db")));
-        m_conn->executeNative(QStringLiteral(
-            "CREATE TABLE lote(id_lote INTEGER PRIMARY KEY, numero NUMBER(10) NOT NULL UNIQUE,"
-            " descricao VARCHAR2(40), peso NUMBER(12,3), data_abate DATE, foto BLOB);"
-            "CREATE TABLE curral(id_lote INTEGER NOT NULL, numero_curral INTEGER NOT NULL, quantidade INTEGER,"
-            " PRIMARY KEY(id_lote, numero_curral));"
-            "INSERT INTO lote VALUES (1, 101, 'Boi gordo', 4500.5, 45000, NULL);"
-            "INSERT INTO lote VALUES (2, 102, 'Vaca', 3200, 45000.25, NULL);"
-            "INSERT INTO lote VALUES (3, 103, 'Novilha', NULL, 45001, x'00');"
-            "INSERT INTO lote VALUES (4, 104, 'Boi magro', 2800.125, NULL, NULL);"
-            "INSERT INTO lote VALUES (5, 105, NULL, 1000, 45002, NULL);"
-            "INSERT INTO curral VALUES (1, 7, 20), (1, 8, 22), (2, 9, 30), (4, 1, 5);"));
+        m_conn->executeNative(
+            QStringLiteral("CREATE TABLE lote(id_lote INTEGER PRIMARY KEY, numero NUMBER(10) NOT NULL UNIQUE,"
+                           " descricao VARCHAR2(40), peso NUMBER(12,3), data_abate DATE, foto BLOB);"
+                           "CREATE TABLE curral(id_lote INTEGER NOT NULL, numero_curral INTEGER NOT NULL, "
+                           "quantidade INTEGER,"
+                           " PRIMARY KEY(id_lote, numero_curral));"
+                           "INSERT INTO lote VALUES (1, 101, 'Boi gordo', 4500.5, 45000, NULL);"
+                           "INSERT INTO lote VALUES (2, 102, 'Vaca', 3200, 45000.25, NULL);"
+                           "INSERT INTO lote VALUES (3, 103, 'Novilha', NULL, 45001, x'00');"
+                           "INSERT INTO lote VALUES (4, 104, 'Boi magro', 2800.125, NULL, NULL);"
+                           "INSERT INTO lote VALUES (5, 105, NULL, 1000, 45002, NULL);"
+                           "INSERT INTO curral VALUES (1, 7, 20), (1, 8, 22), (2, 9, 30), (4, 1, 5);"));
         m_lotes = makeLotes();
     }
 
@@ -43,17 +44,17 @@ protected:
                                QStringLiteral("       numero \"Número Lote\","),
                                QStringLiteral("       descricao \"Descrição\","),
                                QStringLiteral("       peso \"Peso Líquido\","),
-                               QStringLiteral("       data_abate,"),
-                               QStringLiteral("       foto"),
-                               QStringLiteral("  FROM lote"),
-                               QStringLiteral(" ORDER BY numero")});
-        m_update.setInsertSql({QStringLiteral("INSERT INTO lote(id_lote, numero, descricao, peso, data_abate, foto)"),
-                               QStringLiteral("VALUES (:ID_LOTE, :\"Número Lote\", :\"Descrição\", :\"Peso Líquido\","
-                                              " :DATA_ABATE, :FOTO)")});
-        m_update.setModifySql({QStringLiteral("UPDATE lote SET id_lote = :ID_LOTE, numero = :\"Número Lote\","),
-                               QStringLiteral("       descricao = :\"Descrição\", peso = :\"Peso Líquido\","),
-                               QStringLiteral("       data_abate = :DATA_ABATE, foto = :FOTO"),
-                               QStringLiteral(" WHERE id_lote = :OLD_ID_LOTE")});
+                               QStringLiteral("       data_abate,"), QStringLiteral("       foto"),
+                               QStringLiteral("  FROM lote"), QStringLiteral(" ORDER BY numero")});
+        m_update.setInsertSql(
+            {QStringLiteral("INSERT INTO lote(id_lote, numero, descricao, peso, data_abate, foto)"),
+             QStringLiteral("VALUES (:ID_LOTE, :\"Número Lote\", :\"Descrição\", :\"Peso Líquido\","
+                            " :DATA_ABATE, :FOTO)")});
+        m_update.setModifySql(
+            {QStringLiteral("UPDATE lote SET id_lote = :ID_LOTE, numero = :\"Número Lote\","),
+             QStringLiteral("       descricao = :\"Descrição\", peso = :\"Peso Líquido\","),
+             QStringLiteral("       data_abate = :DATA_ABATE, foto = :FOTO"),
+             QStringLiteral(" WHERE id_lote = :OLD_ID_LOTE")});
         m_update.setDeleteSql({QStringLiteral("DELETE FROM lote WHERE id_lote = :OLD_ID_LOTE")});
         ds->setUpdateObject(&m_update);
         return ds;
@@ -65,7 +66,8 @@ protected:
         const QueryResult r = m_conn->query(QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2").arg(table));
         for (const auto& row : r.rows) {
             QStringList cells;
-            for (const Value& v : row) cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            for (const Value& v : row)
+                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
             rows << cells.join(u'|');
         }
         return rows;
@@ -106,9 +108,10 @@ TEST_F(DataSetTest, FieldsByNameTypesAndComputedColumns) {
     EXPECT_EQ(ds.fieldByName(QStringLiteral("Descrição")).type(), FieldType::Text);
     EXPECT_EQ(ds.fieldByName(QStringLiteral("Descrição")).size(), 40);
     EXPECT_EQ(ds.fieldByName(QStringLiteral("data_abate")).type(), FieldType::DateTime);
-    EXPECT_EQ(ds.fieldByName(QStringLiteral("data_abate")).asDateTime(), QDateTime(QDate(2023, 3, 15), QTime(0, 0)));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("data_abate")).asDateTime(),
+              QDateTime(QDate(2023, 3, 15), QTime(0, 0)));
     EXPECT_EQ(ds.fieldByName(QStringLiteral("foto")).type(), FieldType::Blob);
-    EXPECT_EQ(ds.findField(QStringLiteral("Numero Lote")), nullptr);  // the accent is part of the name
+    EXPECT_EQ(ds.findField(QStringLiteral("Numero Lote")), nullptr); // the accent is part of the name
     try {
         ds.fieldByName(QStringLiteral("Peso Bruto"));
         FAIL();
@@ -136,7 +139,8 @@ TEST_F(DataSetTest, NavigationAndLocate) {
     EXPECT_TRUE(ds.bof());
     EXPECT_FALSE(ds.eof());
     QList<int64_t> seen;
-    for (ds.first(); !ds.eof(); ds.next()) seen << ds.fieldByName(QStringLiteral("Número Lote")).asInteger();
+    for (ds.first(); !ds.eof(); ds.next())
+        seen << ds.fieldByName(QStringLiteral("Número Lote")).asInteger();
     EXPECT_EQ(seen, (QList<int64_t>{101, 102, 103, 104, 105}));
     EXPECT_EQ(ds.recNo(), 5);
     ds.prior();
@@ -153,9 +157,9 @@ TEST_F(DataSetTest, NavigationAndLocate) {
 
     EXPECT_TRUE(ds.locate(QStringLiteral("descrição"), Value(u"boi magro"), true));
     EXPECT_EQ(ds.recNo(), 4);
-    EXPECT_FALSE(ds.locate(QStringLiteral("descrição"), Value(u"boi magro")));  // case matters by default
+    EXPECT_FALSE(ds.locate(QStringLiteral("descrição"), Value(u"boi magro"))); // case matters by default
     EXPECT_EQ(ds.recNo(), 4);
-    EXPECT_TRUE(ds.locate(QStringLiteral("Número Lote"), Value(u"102")));  // converted to the field's type
+    EXPECT_TRUE(ds.locate(QStringLiteral("Número Lote"), Value(u"102"))); // converted to the field's type
     EXPECT_EQ(ds.recNo(), 2);
     EXPECT_TRUE(ds.locate(QStringLiteral("descrição"), Value()));
     EXPECT_EQ(ds.recNo(), 5);
@@ -179,7 +183,8 @@ TEST_F(DataSetTest, ParametersAreFoundInTheTextTypedAndRequired) {
                QStringLiteral("   AND descricao LIKE 'B%:x' -- :COMENTARIO"),
                QStringLiteral("   AND (:DATA IS NULL OR data_abate >= :data)")});
     QStringList names;
-    for (const Param& p : ds.params()) names << p.name();
+    for (const Param& p : ds.params())
+        names << p.name();
     EXPECT_EQ(names, (QStringList{QStringLiteral("NUMERO_MIN"), QStringLiteral("DATA")}));
     EXPECT_THROW(ds.paramByName(QStringLiteral("COMENTARIO")), DatabaseError);
 
@@ -191,12 +196,12 @@ TEST_F(DataSetTest, ParametersAreFoundInTheTextTypedAndRequired) {
     ds.paramByName(QStringLiteral("NUMERO_MIN")).setType(FieldType::Integer);
     ds.paramByName(QStringLiteral("NUMERO_MIN")).setValue(Value(u"102"));
     EXPECT_EQ(ds.paramByName(QStringLiteral("NUMERO_MIN")).value().type(), FieldType::Integer);
-    ds.paramByName(QStringLiteral("DATA")).setType(FieldType::DateTime);  // typed: null is a value
+    ds.paramByName(QStringLiteral("DATA")).setType(FieldType::DateTime); // typed: null is a value
     ds.open();
-    EXPECT_EQ(ds.recordCount(), 0);  // 'B%:x' is a literal, not a parameter
+    EXPECT_EQ(ds.recordCount(), 0); // 'B%:x' is a literal, not a parameter
     ds.editSql([](QStringList& lines) { lines[2] = QStringLiteral("   AND descricao LIKE 'B%'"); });
     EXPECT_FALSE(ds.active());
-    EXPECT_EQ(ds.paramByName(QStringLiteral("NUMERO_MIN")).value().toInt(), 102);  // kept across the edit
+    EXPECT_EQ(ds.paramByName(QStringLiteral("NUMERO_MIN")).value().toInt(), 102); // kept across the edit
     ds.open();
     EXPECT_EQ(ds.recordCount(), 1);
     ds.close();
@@ -209,7 +214,9 @@ TEST_F(DataSetTest, EditInsertAppendPostCancelRemoveKeepValuesAndEvents) {
     DataSet& ds = *m_lotes;
     QStringList log;
     auto& ev = ds.events();
-    const auto record = [&log](const char* name) { return [&log, name](DataSet&) { log << QString::fromLatin1(name); }; };
+    const auto record = [&log](const char* name) {
+        return [&log, name](DataSet&) { log << QString::fromLatin1(name); };
+    };
     ev.beforeEdit = record("beforeEdit");
     ev.afterEdit = record("afterEdit");
     ev.beforeInsert = record("beforeInsert");
@@ -240,7 +247,7 @@ TEST_F(DataSetTest, EditInsertAppendPostCancelRemoveKeepValuesAndEvents) {
     ds.post();
     EXPECT_EQ(ds.state(), DataSet::State::Browse);
     EXPECT_DOUBLE_EQ(peso.asFloat(), 3250.75);
-    EXPECT_DOUBLE_EQ(peso.oldValue().toDouble(), 3200);  // old = as read, until committed
+    EXPECT_DOUBLE_EQ(peso.oldValue().toDouble(), 3200); // old = as read, until committed
     EXPECT_EQ(ds.updateStatus(), DataSet::UpdateStatus::Modified);
     EXPECT_EQ(log, (QStringList{QStringLiteral("beforeEdit"), QStringLiteral("afterEdit"),
                                 QStringLiteral("beforePost"), QStringLiteral("afterPost")}));
@@ -272,7 +279,7 @@ TEST_F(DataSetTest, EditInsertAppendPostCancelRemoveKeepValuesAndEvents) {
 
     ds.append();
     EXPECT_EQ(ds.recNo(), 7);
-    ds.cancel();  // an untouched new record disappears
+    ds.cancel(); // an untouched new record disappears
     EXPECT_EQ(ds.recordCount(), 6);
     EXPECT_EQ(ds.value(QStringLiteral("id_lote")).toInt(), 2);
 
@@ -280,7 +287,7 @@ TEST_F(DataSetTest, EditInsertAppendPostCancelRemoveKeepValuesAndEvents) {
     log.clear();
     ds.remove();
     EXPECT_EQ(ds.recordCount(), 5);
-    EXPECT_EQ(ds.value(QStringLiteral("id_lote")).toInt(), 6);  // the next record becomes current
+    EXPECT_EQ(ds.value(QStringLiteral("id_lote")).toInt(), 6); // the next record becomes current
     EXPECT_EQ(log, (QStringList{QStringLiteral("beforeDelete"), QStringLiteral("afterDelete"),
                                 QStringLiteral("afterScroll")}));
     EXPECT_EQ(ds.pendingCount(), 3);
@@ -322,7 +329,7 @@ TEST_F(DataSetTest, ValuesAreConvertedToTheFieldTypeAndBadInputLeavesTheBufferAl
     EXPECT_THROW(data.setText(QStringLiteral("31/02/2024")), ConversionError);
     EXPECT_EQ(data.asDateTime().date(), QDate(2024, 12, 31));
     descricao.setValue(Value(u""));
-    EXPECT_TRUE(descricao.isNull());  // the server keeps no empty text
+    EXPECT_TRUE(descricao.isNull()); // the server keeps no empty text
     data.setText(QString());
     EXPECT_TRUE(data.isNull());
 }
@@ -332,7 +339,7 @@ TEST_F(DataSetTest, ValuesAreConvertedToTheFieldTypeAndBadInputLeavesTheBufferAl
 TEST_F(DataSetTest, AnAbortingEventLeavesTheRecordAsItWas) {
     struct Case {
         const char* name;
-        std::function<void(DataSet&)> prepare;  // before the aborting event is armed
+        std::function<void(DataSet&)> prepare; // before the aborting event is armed
         DataSet::Event DataSet::Events::*event;
         std::function<void(DataSet&)> action;
         DataSet::State expectedState;
@@ -348,10 +355,14 @@ TEST_F(DataSetTest, AnAbortingEventLeavesTheRecordAsItWas) {
     };
     const auto none = [](DataSet&) {};
     const std::vector<Case> cases = {
-        {"beforeEdit", none, &DataSet::Events::beforeEdit, [](DataSet& d) { d.edit(); }, DataSet::State::Browse},
-        {"beforeInsert", none, &DataSet::Events::beforeInsert, [](DataSet& d) { d.insert(); }, DataSet::State::Browse},
-        {"onNewRecord", none, &DataSet::Events::onNewRecord, [](DataSet& d) { d.insert(); }, DataSet::State::Browse},
-        {"afterInsert", none, &DataSet::Events::afterInsert, [](DataSet& d) { d.append(); }, DataSet::State::Browse},
+        {"beforeEdit", none, &DataSet::Events::beforeEdit, [](DataSet& d) { d.edit(); },
+         DataSet::State::Browse},
+        {"beforeInsert", none, &DataSet::Events::beforeInsert, [](DataSet& d) { d.insert(); },
+         DataSet::State::Browse},
+        {"onNewRecord", none, &DataSet::Events::onNewRecord, [](DataSet& d) { d.insert(); },
+         DataSet::State::Browse},
+        {"afterInsert", none, &DataSet::Events::afterInsert, [](DataSet& d) { d.append(); },
+         DataSet::State::Browse},
         {"beforePost (edit)", editDescricao, &DataSet::Events::beforePost, [](DataSet& d) { d.post(); },
          DataSet::State::Edit},
         {"beforePost (insert)", insertNew, &DataSet::Events::beforePost, [](DataSet& d) { d.post(); },
@@ -360,10 +371,12 @@ TEST_F(DataSetTest, AnAbortingEventLeavesTheRecordAsItWas) {
          DataSet::State::Edit},
         {"beforeCancel", editDescricao, &DataSet::Events::beforeCancel, [](DataSet& d) { d.cancel(); },
          DataSet::State::Edit},
-        {"beforeDelete", none, &DataSet::Events::beforeDelete, [](DataSet& d) { d.remove(); }, DataSet::State::Browse},
-        {"beforeDelete while editing", editDescricao, &DataSet::Events::beforeDelete, [](DataSet& d) { d.remove(); },
-         DataSet::State::Edit},
-        {"beforeScroll", none, &DataSet::Events::beforeScroll, [](DataSet& d) { d.next(); }, DataSet::State::Browse},
+        {"beforeDelete", none, &DataSet::Events::beforeDelete, [](DataSet& d) { d.remove(); },
+         DataSet::State::Browse},
+        {"beforeDelete while editing", editDescricao, &DataSet::Events::beforeDelete,
+         [](DataSet& d) { d.remove(); }, DataSet::State::Edit},
+        {"beforeScroll", none, &DataSet::Events::beforeScroll, [](DataSet& d) { d.next(); },
+         DataSet::State::Browse},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -375,14 +388,16 @@ TEST_F(DataSetTest, AnAbortingEventLeavesTheRecordAsItWas) {
         const int count = ds->recordCount();
         const int pending = ds->pendingCount();
         std::vector<Value> values;
-        for (int i = 0; i < ds->fieldCount(); ++i) values.push_back(ds->field(i).value());
+        for (int i = 0; i < ds->fieldCount(); ++i)
+            values.push_back(ds->field(i).value());
         (ds->events().*(c.event)) = [](DataSet&) { throw Abort(); };
         EXPECT_THROW(c.action(*ds), Abort);
         EXPECT_EQ(ds->state(), c.expectedState);
         EXPECT_EQ(ds->recNo(), recNo);
         EXPECT_EQ(ds->recordCount(), count);
         EXPECT_EQ(ds->pendingCount(), pending);
-        for (int i = 0; i < ds->fieldCount(); ++i) EXPECT_EQ(ds->field(i).value(), values[size_t(i)]) << i;
+        for (int i = 0; i < ds->fieldCount(); ++i)
+            EXPECT_EQ(ds->field(i).value(), values[size_t(i)]) << i;
     }
 }
 
@@ -421,7 +436,7 @@ TEST_F(DataSetTest, CachedUpdatesApplyCommitAndCancel) {
     // Again, this time saved.
     ds.edit();
     ds.fieldByName(QStringLiteral("Descrição")).setValue(Value(u"Vaca gorda"));
-    ds.fieldByName(QStringLiteral("id_lote")).setValue(22);  // the key itself: OLD_ finds the row
+    ds.fieldByName(QStringLiteral("id_lote")).setValue(22); // the key itself: OLD_ finds the row
     ds.post();
     ds.last();
     ds.remove();
@@ -441,7 +456,7 @@ TEST_F(DataSetTest, CachedUpdatesApplyCommitAndCancel) {
 
     m_conn->startTransaction();
     ds.applyUpdates();
-    EXPECT_TRUE(m_conn->inTransaction());  // the caller's transaction is joined, not ended
+    EXPECT_TRUE(m_conn->inTransaction()); // the caller's transaction is joined, not ended
     m_conn->commit();
     ds.commitUpdates();
     EXPECT_FALSE(ds.updatesPending());
@@ -453,7 +468,8 @@ TEST_F(DataSetTest, CachedUpdatesApplyCommitAndCancel) {
                               QStringLiteral("22|102|Vaca gorda|3200|15/03/2023 06:00:00|<null>"),
                           }));
     ds.locate(QStringLiteral("id_lote"), Value(22));
-    EXPECT_EQ(ds.fieldByName(QStringLiteral("Descrição")).oldValue().toString(), QStringLiteral("Vaca gorda"));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("Descrição")).oldValue().toString(),
+              QStringLiteral("Vaca gorda"));
     // After commitUpdates, cancelUpdates has nothing to restore.
     ds.cancelUpdates();
     EXPECT_EQ(ds.recordCount(), 5);
@@ -487,7 +503,7 @@ TEST_F(DataSetTest, AFailedApplyInsideATransactionKeepsThePendingChanges) {
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(ds.updatesPending());
     EXPECT_EQ(ds.pendingCount(), 5);
-    EXPECT_EQ(ds.state(), DataSet::State::Edit);  // back into edit for the user
+    EXPECT_EQ(ds.state(), DataSet::State::Edit); // back into edit for the user
     EXPECT_EQ(ds.recordCount(), 10);
     for (int k = 0; k < 5; ++k) {
         EXPECT_EQ(ds.updateStatusAt(5 + k), DataSet::UpdateStatus::Inserted);
@@ -500,7 +516,9 @@ TEST_F(DataSetTest, AFailedApplyInsideATransactionKeepsThePendingChanges) {
     ds.fieldByName(QStringLiteral("Número Lote")).setValue(203);
     grava(ds);
     EXPECT_FALSE(ds.updatesPending());
-    EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT COUNT(*) FROM lote WHERE id_lote BETWEEN 10 AND 14")).toInt(), 5);
+    EXPECT_EQ(
+        m_conn->scalar(QStringLiteral("SELECT COUNT(*) FROM lote WHERE id_lote BETWEEN 10 AND 14")).toInt(),
+        5);
     EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT numero FROM lote WHERE id_lote = 12")).toInt(), 203);
 }
 
@@ -512,7 +530,7 @@ TEST_F(DataSetTest, ApplyWithoutATransactionIsAllOrNothing) {
     ds.fieldByName(QStringLiteral("Descrição")).setValue(Value(u"alterado"));
     ds.post();
     ds.append();
-    ds.fieldByName(QStringLiteral("id_lote")).setValue(1);  // duplicate primary key
+    ds.fieldByName(QStringLiteral("id_lote")).setValue(1); // duplicate primary key
     ds.fieldByName(QStringLiteral("Número Lote")).setValue(999);
     ds.post();
     EXPECT_THROW(ds.applyUpdates(), DatabaseError);
@@ -527,7 +545,7 @@ TEST_F(DataSetTest, AModifyThatFindsNoRowIsAFailureNotASave) {
     ds.edit();
     ds.fieldByName(QStringLiteral("Descrição")).setValue(Value(u"alterado"));
     ds.post();
-    m_conn->execute(QStringLiteral("DELETE FROM lote WHERE id_lote = 1"));  // somebody else
+    m_conn->execute(QStringLiteral("DELETE FROM lote WHERE id_lote = 1")); // somebody else
     try {
         ds.applyUpdates();
         FAIL();
@@ -544,7 +562,8 @@ TEST_F(DataSetTest, UpdateObjectProblemsAreReportedClearly) {
     ds.fieldByName(QStringLiteral("Descrição")).setValue(Value(u"x"));
     ds.post();
     UpdateSql wrong;
-    wrong.setModifySql({QStringLiteral("UPDATE lote SET descricao = :DESCRICAO_ERRADA WHERE id_lote = :OLD_ID_LOTE")});
+    wrong.setModifySql(
+        {QStringLiteral("UPDATE lote SET descricao = :DESCRICAO_ERRADA WHERE id_lote = :OLD_ID_LOTE")});
     ds.setUpdateObject(&wrong);
     try {
         ds.applyUpdates();
@@ -613,7 +632,8 @@ TEST_F(DataSetTest, WithoutCachedUpdatesPostAndRemoveWriteAtOnce) {
 TEST_F(DataSetTest, DetailFollowsTheMastersCurrentRecord) {
     DataSet& master = *m_lotes;
     DataSet currais(m_conn.get());
-    currais.setSql(QStringLiteral("SELECT numero_curral, quantidade FROM curral WHERE id_lote = :ID_LOTE ORDER BY 1"));
+    currais.setSql(
+        QStringLiteral("SELECT numero_curral, quantidade FROM curral WHERE id_lote = :ID_LOTE ORDER BY 1"));
     currais.setMaster(&master);
     int reopened = 0;
     currais.events().afterOpen = [&](DataSet&) { ++reopened; };
@@ -641,13 +661,13 @@ TEST_F(DataSetTest, DetailFollowsTheMastersCurrentRecord) {
     master.close();
     EXPECT_FALSE(currais.active());
 
-    EXPECT_THROW(master.setMaster(&currais), DatabaseError);  // circular
+    EXPECT_THROW(master.setMaster(&currais), DatabaseError); // circular
     {
         DataSet shortLived(m_conn.get());
         shortLived.setMaster(&currais);
     }
     currais.setMaster(nullptr);
-    master.open();  // no detail left to notify, none dangling
+    master.open(); // no detail left to notify, none dangling
     EXPECT_FALSE(currais.active());
 }
 
@@ -659,7 +679,7 @@ TEST_F(DataSetTest, BlobModifiedMark) {
     EXPECT_FALSE(foto.modified());
     ds.edit();
     EXPECT_FALSE(foto.modified());
-    foto.setValue(Value::blob(QByteArray("\x00", 1)));  // the same bytes: still marked
+    foto.setValue(Value::blob(QByteArray("\x00", 1))); // the same bytes: still marked
     EXPECT_TRUE(foto.modified());
     foto.setModified(false);
     EXPECT_FALSE(foto.modified());
@@ -734,7 +754,8 @@ TEST_F(DataSetTest, HasPendingChanges) {
              d.fieldByName(QStringLiteral("id_lote")).setValue(1);
          },
          true},
-        {"empty", [](DataSet& d) {
+        {"empty",
+         [](DataSet& d) {
              d.close();
              d.editSql([](QStringList& l) { l.insert(7, QStringLiteral(" WHERE 1 = 0")); });
              d.open();
@@ -761,7 +782,10 @@ TEST_F(DataSetTest, FieldMetadataSurvivesReopeningAndFieldsStayValid) {
     ds.refresh();
     EXPECT_EQ(&ds.fieldByName(QStringLiteral("Peso Líquido")), &peso);
     // A new statement with other columns: fresh fields, the same metadata by name.
-    ds.editSql([](QStringList& l) { l[4] = QStringLiteral("       data_abate"); l.removeAt(5); });
+    ds.editSql([](QStringList& l) {
+        l[4] = QStringLiteral("       data_abate");
+        l.removeAt(5);
+    });
     ds.open();
     EXPECT_EQ(ds.fieldCount(), 5);
     EXPECT_EQ(ds.fieldByName(QStringLiteral("peso líquido")).displayLabel(), QStringLiteral("Peso (kg)"));

@@ -28,15 +28,16 @@ protected:
             "INSERT INTO pesagem VALUES (1, 'ABC1D23', 15234.5, 45000.5, 'primeira'),"
             " (2, 'XYZ9876', 980, 45001, NULL), (3, NULL, NULL, NULL, 'vazia');"));
         m_ds = std::make_unique<DataSet>(m_conn.get());
-        m_ds->setSql(QStringLiteral("SELECT id, placa \"Placa Caminhão\", peso \"Peso Líquido\", data \"Data Pesagem\","
-                                    " obs FROM pesagem ORDER BY id"));
+        m_ds->setSql(QStringLiteral(
+            "SELECT id, placa \"Placa Caminhão\", peso \"Peso Líquido\", data \"Data Pesagem\","
+            " obs FROM pesagem ORDER BY id"));
         m_upd.setInsertSql({QStringLiteral("INSERT INTO pesagem(id) VALUES (:ID)")});
         m_upd.setModifySql({QStringLiteral("UPDATE pesagem SET obs = :OBS WHERE id = :OLD_ID")});
         m_upd.setDeleteSql({QStringLiteral("DELETE FROM pesagem WHERE id = :OLD_ID")});
         m_ds->setUpdateObject(&m_upd);
         m_model = std::make_unique<DataSetModel>(m_ds.get());
-        m_tester = std::make_unique<QAbstractItemModelTester>(m_model.get(),
-                                                              QAbstractItemModelTester::FailureReportingMode::Fatal);
+        m_tester = std::make_unique<QAbstractItemModelTester>(
+            m_model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
 
     QString text(int row, int column) { return m_model->data(m_model->index(row, column)).toString(); }
@@ -62,7 +63,8 @@ TEST_F(DataSetModelTest, ColumnsTitlesFormatsAndAlignment) {
     ASSERT_EQ(m_model->rowCount(), 3);
     ASSERT_EQ(m_model->columnCount(), 4);
     QStringList titles;
-    for (int c = 0; c < 4; ++c) titles << m_model->headerData(c, Qt::Horizontal).toString();
+    for (int c = 0; c < 4; ++c)
+        titles << m_model->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Placa Caminhão"), QStringLiteral("Peso Líquido"),
                                    QStringLiteral("Data Pesagem"), QStringLiteral("Observação")}));
     EXPECT_EQ(text(0, 0), QStringLiteral("ABC-1D23"));
@@ -73,7 +75,8 @@ TEST_F(DataSetModelTest, ColumnsTitlesFormatsAndAlignment) {
     EXPECT_EQ(text(2, 0), QString());
 
     const auto align = [&](int c) {
-        return m_model->data(m_model->index(0, c), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask;
+        return m_model->data(m_model->index(0, c), Qt::TextAlignmentRole).value<Qt::Alignment>() &
+               Qt::AlignHorizontal_Mask;
     };
     EXPECT_EQ(align(0), Qt::AlignLeft);
     EXPECT_EQ(align(1), Qt::AlignRight);
@@ -83,7 +86,8 @@ TEST_F(DataSetModelTest, ColumnsTitlesFormatsAndAlignment) {
 
     EXPECT_EQ(m_model->columnOf(QStringLiteral("peso líquido")), 1);
     EXPECT_EQ(m_model->columnOf(QStringLiteral("id")), -1);
-    EXPECT_EQ(m_model->data(m_model->index(0, 2), Qt::EditRole).toDateTime(), QDateTime(QDate(2023, 3, 15), QTime(12, 0)));
+    EXPECT_EQ(m_model->data(m_model->index(0, 2), Qt::EditRole).toDateTime(),
+              QDateTime(QDate(2023, 3, 15), QTime(12, 0)));
 }
 
 TEST_F(DataSetModelTest, FollowsTheDataSetThroughOpenEditInsertDeleteAndClose) {
@@ -98,7 +102,7 @@ TEST_F(DataSetModelTest, FollowsTheDataSetThroughOpenEditInsertDeleteAndClose) {
 
     m_ds->edit();
     m_ds->fieldByName(QStringLiteral("obs")).setValue(Value(u"editada"));
-    EXPECT_EQ(text(1, 4), QStringLiteral("editada"));  // the edit buffer shows at once
+    EXPECT_EQ(text(1, 4), QStringLiteral("editada")); // the edit buffer shows at once
     EXPECT_FALSE(changed.isEmpty());
     m_ds->post();
 
@@ -143,7 +147,7 @@ TEST_F(DataSetModelTest, EditingACellEditsTheFieldAndRefusalsDoNotEscape) {
 
     m_ds->events().beforeEdit = [](DataSet&) { throw Abort(); };
     EXPECT_FALSE(m_model->setData(m_model->index(0, 4), QStringLiteral("x")));
-    EXPECT_EQ(errors.size(), 1);  // a silent abort stays silent
+    EXPECT_EQ(errors.size(), 1); // a silent abort stays silent
 
     m_ds->fieldByName(QStringLiteral("obs")).setReadOnly(true);
     EXPECT_FALSE(m_model->flags(m_model->index(0, 4)) & Qt::ItemIsEditable);
@@ -159,7 +163,7 @@ TEST_F(DataSetModelTest, RowHookColoursRows) {
     });
     EXPECT_EQ(m_model->data(m_model->index(2, 0), Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
     EXPECT_FALSE(m_model->data(m_model->index(0, 0), Qt::BackgroundRole).isValid());
-    EXPECT_EQ(text(0, 0), QStringLiteral("1"));  // other roles untouched
+    EXPECT_EQ(text(0, 0), QStringLiteral("1")); // other roles untouched
 }
 
 } // namespace

@@ -27,8 +27,8 @@ TEST(DisplayFormat, Numbers) {
         {450, u"#,0", u"450"},
         {3.14159, u"0.000", u"3,142"},
         {-1234.5, u"#,##0.00", u"-1.234,50"},
-        {-0.001, u"#,##0.00", u"0,00"},  // rounds to zero: no minus sign
-        {0, u"#,##", u""},               // nothing significant to show
+        {-0.001, u"#,##0.00", u"0,00"}, // rounds to zero: no minus sign
+        {0, u"#,##", u""},              // nothing significant to show
         {1500, u"#,##", u"1.500"},
         {7, u"000", u"007"},
         {2.5, u"#.##", u"2,5"},
@@ -54,7 +54,7 @@ TEST(DisplayFormat, Dates) {
         {u"dd/mm/yyyy", u"05/03/2024"},
         {u"DD/MM/YYYY", u"05/03/2024"},
         {u"hh:nn", u"14:07"},
-        {u"hh:mm", u"14:07"},  // m right after an hour is minutes
+        {u"hh:mm", u"14:07"}, // m right after an hour is minutes
         {u"dd/mm/yyyy hh:nn:ss", u"05/03/2024 14:07:09"},
         {u"d/m/yy", u"5/3/24"},
         {u"mmmm/yyyy", u"março/2024"},
