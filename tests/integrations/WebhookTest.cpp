@@ -2,6 +2,7 @@
 #include "LoopbackServer.h"
 #include "integrations/Conexao.h"
 #include "integrations/DataSetJson.h"
+#include "integrations/LogReplay.h"
 #include "integrations/RecebimentoAnimais.h"
 
 #include <gtest/gtest.h>
@@ -231,4 +232,31 @@ TEST_F(WebhookTest, TheModulesOpenTransactionNeitherBlocksNorSwallowsTheLog) {
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].identificador, QStringLiteral("EXCLUSÃO"));
     EXPECT_EQ(Json::parse(m_service.requests()[0].body)["operacao"], "delete");
+}
+
+TEST_F(WebhookTest, ListingAndReplayingPendingRows) {
+    REQUIRE_TRANSLATOR();
+    reply(500, R"({"erro":"fora do ar"})");
+    post();
+    auto pending = integrations::listarLog(*m_conn, true);
+    ASSERT_EQ(pending.size(), 1u) << "the second invoice superseded the first";
+    EXPECT_EQ(pending[0].api, QStringLiteral("QuorvaneWebhooks"));
+    EXPECT_EQ(pending[0].situacao, QStringLiteral("Integração Pendente (Servidor)"));
+    EXPECT_EQ(integrations::listarLog(*m_conn, false).size(), 2u);
+
+    reply(200, R"({"status":"OK","message":"Recebido"})");
+    EXPECT_EQ(integrations::repetirLog(*m_conn, pending[0].id), QStringLiteral("OK"));
+    EXPECT_EQ(Json::parse(m_service.requests().back().body)["id_integracao"], 701) << "the body logged is sent again";
+    EXPECT_TRUE(integrations::listarLog(*m_conn, true).empty());
+    const auto all = integrations::listarLog(*m_conn, false);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1].idResolve, all[2].id);
+    EXPECT_EQ(all[2].situacao, QStringLiteral("Integração Concluida"));
+
+    try {
+        integrations::repetirLog(*m_conn, all[2].id);
+        ADD_FAILURE() << "a row that is not pending was repeated";
+    } catch (const db::ValidationError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("O registro %1 do log de integração não está pendente.").arg(all[2].id));
+    }
 }
