@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-serialport-dev libgl-dev
   libsqlite3-dev libcurl4-openssl-dev libssl-dev openssl nlohmann-json3-dev libcpp-httplib-dev
-  socat xvfb xauth poppler-utils fonts-dejavu-core
+  socat xvfb xauth poppler-utils fonts-dejavu-core ccache
 )
 
 install_packages() {
@@ -35,6 +35,12 @@ JOBS=${JOBS:-$(nproc)}
 build() {
   local args=(-S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo})
   [ "${SANITIZE:-0}" = 1 ] && args+=(-DVORNA_SANITIZE=ON)
+  # ccache keeps rebuilds short; paths are taken relative to the checkout so that another
+  # clone of the project on the same machine reuses the same cache.
+  if command -v ccache >/dev/null 2>&1; then
+    args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  fi
   cmake "${args[@]}" >/dev/null
   cmake --build "$BUILD_DIR" -j "$JOBS"
 }
