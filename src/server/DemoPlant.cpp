@@ -1,6 +1,7 @@
 #include "server/DemoPlant.h"
 
 #include "server/Loader.h"
+#include "server/Native.h"
 #include "server/Schema.h"
 #include "server/Server.h"
 #include "server/Users.h"
@@ -53,7 +54,7 @@ QString stationName() {
 }
 
 DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
-    if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM \"vorna_fis.empresa\"")).toInt() > 0)
+    if (nativeScalar(conn, QStringLiteral("SELECT COUNT(*) FROM \"vorna_fis.empresa\"")).toInt() > 0)
         throw db::ValidationError(QStringLiteral("O banco de dados já tem empresas cadastradas; a planta de "
                                                  "demonstração só é criada num banco vazio."));
     DemoInfo info;
@@ -372,7 +373,7 @@ DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
     // The integration registry, in its own file, on loopback addresses.
     db::Connection& w = integrationWriter(conn);
     // A registry left beside the file by an earlier plant stays as it is.
-    if (w.scalar(QStringLiteral("SELECT COUNT(*) FROM \"vorna_mat.integracao_api\"")).toInt() > 0) return info;
+    if (nativeScalar(w, QStringLiteral("SELECT COUNT(*) FROM \"vorna_mat.integracao_api\"")).toInt() > 0) return info;
     db::Transaction itx(w);
     Loader I(w);
     struct Api { int id; const char* nome; const char* url; };

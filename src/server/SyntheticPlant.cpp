@@ -1,6 +1,7 @@
 #include "server/SyntheticPlant.h"
 
 #include "server/DemoPlant.h"
+#include "server/Native.h"
 #include "server/Schema.h"
 
 #include <QElapsedTimer>
@@ -44,11 +45,11 @@ int64_t nextKey(db::Connection& conn, const char* table, const char* column) {
 SyntheticReport generateSyntheticPlant(db::Connection& conn, const SyntheticOptions& options) {
     QElapsedTimer timer;
     timer.start();
-    if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM \"vorna_fis.empresa\"")).toInt() == 0) buildDemoPlant(conn);
+    if (nativeScalar(conn, QStringLiteral("SELECT COUNT(*) FROM \"vorna_fis.empresa\"")).toInt() == 0) buildDemoPlant(conn);
 
     std::mt19937 rng(options.seed);
     const auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const int producers = int(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM \"vorna_pec.propriedade_rural\"")).toInt());
+    const int producers = int(nativeScalar(conn, QStringLiteral("SELECT COUNT(*) FROM \"vorna_pec.propriedade_rural\"")).toInt());
     db::Statement props = conn.prepareNative(QStringLiteral("SELECT id_propriedade_rural, id_entidade FROM \"vorna_pec.propriedade_rural\" ORDER BY 1"));
     std::vector<std::pair<int64_t, int64_t>> property;
     while (props.next()) property.emplace_back(props.value(0).toInt(), props.value(1).toInt());

@@ -1,4 +1,5 @@
 #include "TestPlant.h"
+#include "server/Native.h"
 #include "server/Schema.h"
 
 #include <QElapsedTimer>
@@ -16,7 +17,7 @@ protected:
         return e;
     }
     int64_t logRows() {
-        return m_conn->scalar(QStringLiteral("SELECT COUNT(*) FROM \"vorna_mat.integracao_log\"")).toInt();
+        return server::nativeScalar(*m_conn, QStringLiteral("SELECT COUNT(*) FROM \"vorna_mat.integracao_log\"")).toInt();
     }
 };
 
@@ -32,9 +33,9 @@ TEST_F(IntegrationLogTest, RowWrittenDuringARolledBackTransactionStays) {
     const int64_t id = server::writeLogAutonomous(*m_conn, entry(QStringLiteral("1001")));
     EXPECT_GT(id, 0);
     m_conn->rollback();
-    EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT COUNT(*) FROM \"vorna_fis.empresa\"")).toInt(), 0);
+    EXPECT_EQ(server::nativeScalar(*m_conn, QStringLiteral("SELECT COUNT(*) FROM \"vorna_fis.empresa\"")).toInt(), 0);
     EXPECT_EQ(logRows(), 1);
-    EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT chave FROM \"vorna_mat.integracao_log\" WHERE id_integracao_log = :I"),
+    EXPECT_EQ(server::nativeScalar(*m_conn, QStringLiteral("SELECT chave FROM \"vorna_mat.integracao_log\" WHERE id_integracao_log = :I"),
                              db::Params{{QStringLiteral("I"), db::Value(id)}})
                   .toString(),
               QStringLiteral("1001"));
@@ -53,7 +54,7 @@ TEST_F(IntegrationLogTest, SecondConnectionWritesWhileTheFirstHoldsAWriteTransac
     m_conn->commit();
     EXPECT_EQ(logRows(), 2);
     // Both connections drew from the one sequence.
-    const auto ids = m_conn->query(QStringLiteral("SELECT id_integracao_log FROM \"vorna_mat.integracao_log\" ORDER BY 1"));
+    const auto ids = server::nativeQuery(*m_conn, QStringLiteral("SELECT id_integracao_log FROM \"vorna_mat.integracao_log\" ORDER BY 1"));
     EXPECT_NE(ids.rows[0][0].toInt(), ids.rows[1][0].toInt());
 }
 
@@ -66,7 +67,7 @@ TEST_F(IntegrationLogTest, SessionReadsButDoesNotWriteTheLogInItsTransaction) {
     w.executeNative(QStringLiteral(
         "INSERT INTO \"vorna_mat.integracao_api\"(id_integracao_api, nome, url) VALUES (1, 'ECOTRACE', 'http://127.0.0.1:1');"
         "INSERT INTO \"vorna_mat.integracao_recurso\"(id_integracao_recurso, id_integracao_api, nome_recurso) VALUES (1, 1, 'EscalaAbate');"));
-    EXPECT_EQ(m_conn->scalar(QStringLiteral(
+    EXPECT_EQ(server::nativeScalar(*m_conn, QStringLiteral(
                   "SELECT r.nome_recurso FROM \"vorna_mat.integracao_api\" a JOIN \"vorna_mat.integracao_recurso\" r "
                   "ON r.id_integracao_api = a.id_integracao_api WHERE a.nome = 'ECOTRACE'"))
                   .toString(),
@@ -74,7 +75,7 @@ TEST_F(IntegrationLogTest, SessionReadsButDoesNotWriteTheLogInItsTransaction) {
 }
 
 TEST_F(IntegrationLogTest, LogSequenceThroughTheSessionUsesTheLogFile) {
-    const int64_t a = m_conn->scalar(QStringLiteral("SELECT vorna_nextval('VORNA_MAT.SQ_INTEGRACAO_LOG')")).toInt();
+    const int64_t a = server::nativeScalar(*m_conn, QStringLiteral("SELECT vorna_nextval('VORNA_MAT.SQ_INTEGRACAO_LOG')")).toInt();
     const int64_t b = server::writeLogAutonomous(*m_conn, entry(QStringLiteral("x")));
     EXPECT_EQ(b, a + 1);
 }
@@ -83,6 +84,6 @@ TEST_F(IntegrationLogTest, OwnConnectionOnTheIntegrationFileSeesThePlant) {
     m_conn->executeNative(QStringLiteral("INSERT INTO \"vorna_fis.empresa\"(codigo_empresa, razao_social) VALUES (4, 'Y')"));
     auto c = server::openIntegrationConnection(m_path);
     c->executeNative(QStringLiteral("INSERT INTO \"vorna_mat.integracao_log\"(id_integracao_log, chave) VALUES (77, 'k')"));
-    EXPECT_EQ(c->scalar(QStringLiteral("SELECT razao_social FROM \"vorna_fis.empresa\"")).toString(), QStringLiteral("Y"));
+    EXPECT_EQ(server::nativeScalar(*c, QStringLiteral("SELECT razao_social FROM \"vorna_fis.empresa\"")).toString(), QStringLiteral("Y"));
     EXPECT_EQ(logRows(), 1);
 }

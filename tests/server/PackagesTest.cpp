@@ -1,4 +1,5 @@
 #include "TestPlant.h"
+#include "server/Native.h"
 #include "server/Server.h"
 #include "server/Users.h"
 
@@ -14,18 +15,18 @@ protected:
 };
 
 TEST_F(PackagesTest, SessionCompanyAndVisibleCompaniesNative) {
-    EXPECT_TRUE(m_conn->scalar(QStringLiteral("SELECT \"vorna.pkg_vorna.get_empresa\"()")).isNull());
+    EXPECT_TRUE(server::nativeScalar(*m_conn, QStringLiteral("SELECT \"vorna.pkg_vorna.get_empresa\"()")).isNull());
     db::CallArgs args({db::Value(2)}, {QString()});
     m_conn->callProcedure(QStringLiteral("VORNA.PKG_VORNA.SET_EMPRESA"), args);
-    EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT \"vorna.pkg_vorna.get_empresa\"()")).toInt(), 2);
-    const auto r = m_conn->query(QStringLiteral(
+    EXPECT_EQ(server::nativeScalar(*m_conn, QStringLiteral("SELECT \"vorna.pkg_vorna.get_empresa\"()")).toInt(), 2);
+    const auto r = server::nativeQuery(*m_conn, QStringLiteral(
         "SELECT codigo_empresa FROM \"vorna_fis.empresa\" WHERE \"vorna.permissao_empresa\"(codigo_empresa) = 1 "
         "ORDER BY codigo_empresa"));
     ASSERT_EQ(r.rows.size(), 2u);
     EXPECT_EQ(r.rows[1][0].toInt(), 2);
     // Another user sees nothing it was not granted.
     m_conn->setUser(QStringLiteral("ESTRANHO"));
-    EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT \"vorna.permissao_empresa\"(1)")).toInt(), 0);
+    EXPECT_EQ(server::nativeScalar(*m_conn, QStringLiteral("SELECT \"vorna.permissao_empresa\"(1)")).toInt(), 0);
 }
 
 TEST_F(PackagesTest, CallerStatementsOfTheSessionPackages) {
@@ -52,7 +53,7 @@ TEST_F(PackagesTest, CallerStatementsOfTheSessionPackages) {
 
 TEST_F(PackagesTest, RightsDefaultToAllowedAndFollowTheHost) {
     const auto flags = [&] {
-        return m_conn->query(QStringLiteral("SELECT \"vorna.pkg_vorna.get_no_insert\"(), \"vorna.pkg_vorna.get_no_update\"(), "
+        return server::nativeQuery(*m_conn, QStringLiteral("SELECT \"vorna.pkg_vorna.get_no_insert\"(), \"vorna.pkg_vorna.get_no_update\"(), "
                                             "\"vorna.pkg_vorna.get_no_delete\"()"))
             .rows[0];
     };
@@ -92,14 +93,14 @@ TEST_F(PackagesTest, ReadableErrorsForEngineMessages) {
         } catch (const db::DatabaseError& e) {
             raw = e.message();
         }
-        const QString shown = m_conn->scalar(QStringLiteral("SELECT \"vorna.pkg_erro.mensagem_erro\"(:1)"),
+        const QString shown = server::nativeScalar(*m_conn, QStringLiteral("SELECT \"vorna.pkg_erro.mensagem_erro\"(:1)"),
                                              db::Params{{QStringLiteral("1"), raw}})
                                   .toString();
         EXPECT_TRUE(shown.contains(QString::fromUtf8(c.expectedPart))) << shown.toStdString();
     }
     // A message of our own server code passes through unchanged.
     const QString own = QStringLiteral("Lote já fechado: não é possível alterar a sequência.");
-    EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT \"vorna.pkg_erro.mensagem_erro\"(:1)"), db::Params{{QStringLiteral("1"), own}})
+    EXPECT_EQ(server::nativeScalar(*m_conn, QStringLiteral("SELECT \"vorna.pkg_erro.mensagem_erro\"(:1)"), db::Params{{QStringLiteral("1"), own}})
                   .toString(),
               own);
 }
@@ -116,16 +117,16 @@ TEST_F(PackagesTest, InconsistenciesAreStoredThenForgotten) {
                                     QStringLiteral("Conta contábil não parametrizada"));
     db::CallArgs none({}, {});
     m_conn->callProcedure(QStringLiteral("VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia"), none);
-    EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT COUNT(*) FROM \"vorna_fis.inconsistencia_contabilizacao\"")).toInt(), 1);
-    EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT descricao_erro FROM \"vorna_fis.inconsistencia_contabilizacao\"")).toString(),
+    EXPECT_EQ(server::nativeScalar(*m_conn, QStringLiteral("SELECT COUNT(*) FROM \"vorna_fis.inconsistencia_contabilizacao\"")).toInt(), 1);
+    EXPECT_EQ(server::nativeScalar(*m_conn, QStringLiteral("SELECT descricao_erro FROM \"vorna_fis.inconsistencia_contabilizacao\"")).toString(),
               QStringLiteral("Conta contábil não parametrizada"));
     // Storing again without a new failure adds nothing; zera forgets what is pending.
     m_conn->callProcedure(QStringLiteral("VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia"), none);
-    EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT COUNT(*) FROM \"vorna_fis.inconsistencia_contabilizacao\"")).toInt(), 1);
+    EXPECT_EQ(server::nativeScalar(*m_conn, QStringLiteral("SELECT COUNT(*) FROM \"vorna_fis.inconsistencia_contabilizacao\"")).toInt(), 1);
     server::addPendingInconsistency(*m_conn, QStringLiteral("NF"), QStringLiteral("9"), QString(), QStringLiteral("x"));
     m_conn->callProcedure(QStringLiteral("vorna_fis.pkg_inconsistencia_contabil.zera_inconsistencia"), none);
     m_conn->callProcedure(QStringLiteral("VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia"), none);
-    EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT COUNT(*) FROM \"vorna_fis.inconsistencia_contabilizacao\"")).toInt(), 1);
+    EXPECT_EQ(server::nativeScalar(*m_conn, QStringLiteral("SELECT COUNT(*) FROM \"vorna_fis.inconsistencia_contabilizacao\"")).toInt(), 1);
 }
 
 TEST_F(PackagesTest, InconsistencyBlocksOfTheErrorWindow) {

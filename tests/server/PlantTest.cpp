@@ -1,4 +1,5 @@
 #include "TestPlant.h"
+#include "server/Native.h"
 #include "server/DemoPlant.h"
 #include "server/Loader.h"
 #include "server/Schema.h"
@@ -11,7 +12,7 @@
 
 class PlantTest : public TestPlant {
 protected:
-    int64_t count(const QString& sql) { return m_conn->scalar(sql).toInt(); }
+    int64_t count(const QString& sql) { return server::nativeScalar(*m_conn, sql).toInt(); }
 };
 
 TEST_F(PlantTest, DemoPlantHasWhatTheWindowsShowTomorrow) {
@@ -29,8 +30,8 @@ TEST_F(PlantTest, DemoPlantHasWhatTheWindowsShowTomorrow) {
         "SELECT COUNT(*) FROM \"vorna_pec.ordem_compra_gado\" c JOIN \"vorna_pec.parametros\" r ON r.codigo_empresa = c.codigo_empresa "
         "WHERE c.data_abate = :D AND ((r.aprovacao_ordem_compra = 1 AND c.situacao IN ('AP','RE')) OR "
         "(r.aprovacao_ordem_compra = 0 AND c.situacao IN ('FE','RE'))) AND c.codigo_empresa = %1");
-    EXPECT_GE(m_conn->scalar(listed.arg(1), day).toInt(), 4);
-    EXPECT_GE(m_conn->scalar(listed.arg(2), day).toInt(), 3);
+    EXPECT_GE(server::nativeScalar(*m_conn, listed.arg(1), day).toInt(), 4);
+    EXPECT_GE(server::nativeScalar(*m_conn, listed.arg(2), day).toInt(), 3);
     for (const char* s : {"AP", "FE", "RE"})
         EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM \"vorna_pec.ordem_compra_gado\" WHERE situacao = '%1'").arg(QLatin1String(s))), 0);
     // Receipts carry weighings, items and pens; the pens belong to tomorrow's lots, which form
@@ -39,17 +40,17 @@ TEST_F(PlantTest, DemoPlantHasWhatTheWindowsShowTomorrow) {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"vorna_pec.item_recebimento_gado\" i WHERE NOT EXISTS "
                                    "(SELECT 1 FROM \"vorna_pec.lote_abate_curral\" c WHERE c.id_item_recebimento_gado = i.id_item_recebimento_gado)")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"vorna_pec.lote_abate_curral\" WHERE id_lote_abate IS NULL")), 0);
-    const auto seq = m_conn->query(QStringLiteral(
+    const auto seq = server::nativeQuery(*m_conn, QStringLiteral(
         "SELECT o.id_linha_producao, COUNT(*), MAX(l.sequencia) FROM \"vorna_pec.lote_abate\" l "
         "JOIN \"vorna_pec.ordem_compra_gado\" o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado WHERE l.data = :D GROUP BY 1"), day);
     ASSERT_FALSE(seq.empty());
     for (const auto& row : seq.rows) EXPECT_EQ(row[1].toInt(), row[2].toInt());
     // The species the windows name.
     for (const char* s : {"TOURO", "OVINOS", "VITELO", "VAQUILLAS", "BÚFALO"})
-        EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT COUNT(*) FROM \"vorna_pec.especie_gado\" WHERE descricao = :S"),
+        EXPECT_EQ(server::nativeScalar(*m_conn, QStringLiteral("SELECT COUNT(*) FROM \"vorna_pec.especie_gado\" WHERE descricao = :S"),
                                  db::Params{{QStringLiteral("S"), QString::fromUtf8(s)}}).toInt(), 1) << s;
     // The station's virtual scale on loopback.
-    const auto scale = m_conn->query(QStringLiteral(
+    const auto scale = server::nativeQuery(*m_conn, QStringLiteral(
         "SELECT i.comunicacao, i.ip, i.ip_porta FROM \"vorna_pcp.parametro_balanca\" p JOIN \"vorna_pcp.parametro_balanca_item\" i "
         "ON i.id_parametro_balanca = p.id_parametro_balanca WHERE p.estacao = 'ESTACAO-TESTE' AND p.codigo_empresa = 1"));
     ASSERT_EQ(scale.rows.size(), 1u);
@@ -64,7 +65,7 @@ TEST_F(PlantTest, DemoPlantHasWhatTheWindowsShowTomorrow) {
     EXPECT_GT(count(QStringLiteral("SELECT vorna_nextval('vorna_pec.sq_lote_abate')")),
               count(QStringLiteral("SELECT MAX(id_lote_abate) FROM \"vorna_pec.lote_abate\"")));
     // Documents carry valid check digits.
-    const auto docs = m_conn->query(QStringLiteral("SELECT cpf_cnpj FROM \"vorna_ven.entidade\""));
+    const auto docs = server::nativeQuery(*m_conn, QStringLiteral("SELECT cpf_cnpj FROM \"vorna_ven.entidade\""));
     for (const auto& row : docs.rows) {
         const QString digits = row[0].toString().remove(QRegularExpression(QStringLiteral("[^0-9]")));
         EXPECT_TRUE(digits.size() == 11 || digits.size() == 14) << row[0].toString().toStdString();
@@ -106,7 +107,7 @@ TEST_F(PlantTest, SyntheticPlantLoadsDaysOfHistoryConsistently) {
     const auto r = server::generateSyntheticPlant(*m_conn, o);
     EXPECT_GT(r.rows, 60);
     const double today = std::floor(m_conn->serverNow());
-    EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT COUNT(*) FROM \"vorna_pec.ordem_compra_gado\" WHERE data_abate < :T"),
+    EXPECT_EQ(server::nativeScalar(*m_conn, QStringLiteral("SELECT COUNT(*) FROM \"vorna_pec.ordem_compra_gado\" WHERE data_abate < :T"),
                              db::Params{{QStringLiteral("T"), db::Value::dateTime(today)}}).toInt(), 60);
     // Every lot's carcasses equal its pens' heads.
     EXPECT_EQ(count(QStringLiteral(
@@ -142,9 +143,14 @@ TEST_F(ToolTest, DemoThenSqlShowsWhatTheModuleSees) {
     const QString file = m_dir.filePath(QStringLiteral("demo.db"));
     auto r = run({QStringLiteral("demo"), file});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    r = run({QStringLiteral("sql"), file, QStringLiteral("select \"vorna.pkg_vorna.get_empresa\"() empresa, count(*) n from \"vorna_pcp.linha_producao\"")});
+    // The module's own statement once the dialect is translated; the engine's form before.
+    const QString statement = translatorReady()
+                                  ? QStringLiteral("select vorna.pkg_vorna.get_empresa empresa, count(*) n from vorna_pcp.linha_producao")
+                                  : QStringLiteral("select \"vorna.pkg_vorna.get_empresa\"() empresa, count(*) n from \"vorna_pcp.linha_producao\"");
+    r = run({QStringLiteral("sql"), file, statement});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("| empresa | n |"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("| empresa | n |"), Qt::CaseInsensitive)) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("| 1       | 4 |"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("(1 linha)")));
 }
 

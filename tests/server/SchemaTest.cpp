@@ -1,4 +1,5 @@
 #include "TestPlant.h"
+#include "server/Native.h"
 #include "server/Schema.h"
 
 #include <sqlite3.h>
@@ -79,11 +80,11 @@ TEST_F(SchemaTest, EverySequenceGivesIncreasingKeys) {
     for (const QString& name : server::sequenceNames()) {
         SCOPED_TRACE(name.toStdString());
         const QString call = QStringLiteral("SELECT vorna_nextval('%1')").arg(name);
-        const int64_t a = m_conn->scalar(call).toInt();
-        const int64_t b = m_conn->scalar(call).toInt();
+        const int64_t a = server::nativeScalar(*m_conn, call).toInt();
+        const int64_t b = server::nativeScalar(*m_conn, call).toInt();
         EXPECT_GT(b, a);
     }
-    EXPECT_THROW(m_conn->scalar(QStringLiteral("SELECT vorna_nextval('vorna_pec.sq_nao_existe')")), db::DatabaseError);
+    EXPECT_THROW(server::nativeScalar(*m_conn, QStringLiteral("SELECT vorna_nextval('vorna_pec.sq_nao_existe')")), db::DatabaseError);
 }
 
 TEST_F(SchemaTest, OldFileIsUpgradedInPlaceKeepingItsRows) {
@@ -100,7 +101,7 @@ TEST_F(SchemaTest, OldFileIsUpgradedInPlaceKeepingItsRows) {
     auto c = db::Connection::open(path);
     server::install(*c);
     EXPECT_EQ(server::schemaVersion(*c), server::kSchemaVersion);
-    EXPECT_EQ(c->scalar(QStringLiteral("SELECT razao_social FROM \"vorna_fis.empresa\" WHERE codigo_empresa = 7")).toString(),
+    EXPECT_EQ(server::nativeScalar(*c, QStringLiteral("SELECT razao_social FROM \"vorna_fis.empresa\" WHERE codigo_empresa = 7")).toString(),
               QStringLiteral("Frigorífico Antigo"));
     EXPECT_FALSE(columnsOf(*c, QStringLiteral("vorna.usuario")).empty());
     // Running it again changes nothing.

@@ -1,4 +1,5 @@
 #include "TestPlant.h"
+#include "server/Native.h"
 #include "server/Users.h"
 
 class UsersTest : public TestPlant {};
@@ -6,7 +7,7 @@ class UsersTest : public TestPlant {};
 TEST_F(UsersTest, PasswordsAreStoredOnlyAsSaltedHashes) {
     server::addUser(*m_conn, QStringLiteral("supervisor"), QStringLiteral("segredo1"), true);
     server::addUser(*m_conn, QStringLiteral("outro"), QStringLiteral("segredo1"));
-    const auto r = m_conn->query(QStringLiteral("SELECT senha_hash FROM \"vorna.usuario\" ORDER BY user_id"));
+    const auto r = server::nativeQuery(*m_conn, QStringLiteral("SELECT senha_hash FROM \"vorna.usuario\" ORDER BY user_id"));
     ASSERT_EQ(r.rows.size(), 2u);
     const QString a = r.rows[0][0].toString(), b = r.rows[1][0].toString();
     EXPECT_FALSE(a.contains(QStringLiteral("segredo1")));
@@ -45,7 +46,7 @@ TEST_F(UsersTest, SecondConnectionLogsInWithUserAndPassword) {
     const int64_t id = server::addUser(*m_conn, QStringLiteral("SUPERVISOR"), QStringLiteral("segredo1"), true);
     auto c = server::logIn(m_path, QStringLiteral("supervisor"), QStringLiteral("segredo1"));
     EXPECT_EQ(c->user(), QStringLiteral("SUPERVISOR"));
-    EXPECT_EQ(c->scalar(QStringLiteral("SELECT user_id FROM all_users WHERE username = :U"),
+    EXPECT_EQ(server::nativeScalar(*c, QStringLiteral("SELECT user_id FROM all_users WHERE username = :U"),
                         db::Params{{QStringLiteral("U"), c->user()}})
                   .toInt(),
               id);
