@@ -123,7 +123,9 @@ DBControl* DBControl::of(QObject* object) {
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), DBControl(this) {
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (refreshing()) return;
-        if (beginEdit()) markDirty();
+        // Dirty first: entering the edit state must not put the old value back on screen.
+        markDirty();
+        beginEdit();
     });
     connect(this, &QLineEdit::returnPressed, this, [this] { vorna::runGuarded(this, [this] { updateRecord(); }); });
 }
@@ -241,8 +243,8 @@ void DBDateTimeEdit::showField(const db::Field* field) {
 DBCheckBox::DBCheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent), DBControl(this) {
     connect(this, &QCheckBox::clicked, this, [this] {
         if (refreshing()) return;
-        if (!beginEdit()) return;
         markDirty();
+        if (!beginEdit()) return;
         vorna::runGuarded(this, [this] { updateRecord(); });
     });
 }
@@ -280,7 +282,8 @@ DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent), DBControl(this) {
     setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (refreshing() || dirty()) return;
-        if (beginEdit()) markDirty();
+        markDirty();
+        beginEdit();
     });
 }
 
@@ -306,8 +309,9 @@ void DBMemo::keyPressEvent(QKeyEvent* event) {
 
 DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent), DBControl(this) {
     connect(this, &QComboBox::activated, this, [this] {
-        if (refreshing() || !beginEdit()) return;
+        if (refreshing()) return;
         markDirty();
+        if (!beginEdit()) return;
         vorna::runGuarded(this, [this] { updateRecord(); });
     });
 }
@@ -334,8 +338,9 @@ void DBComboBox::keyPressEvent(QKeyEvent* event) {
 
 DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent), DBControl(this) {
     connect(this, &QComboBox::activated, this, [this] {
-        if (refreshing() || !beginEdit()) return;
+        if (refreshing()) return;
         markDirty();
+        if (!beginEdit()) return;
         vorna::runGuarded(this, [this] { updateRecord(); });
     });
 }

@@ -156,7 +156,9 @@ void TF_EntryGrid5::Ativa_Desativa_Botoes() {
     const bool hasRows = MainTable->active() && !MainTable->isEmpty();
     if (hasRows) {
         if (B_Altera->isVisible()) B_Altera->setEnabled(true);
-        if (B_Exclui->isVisible() && !NO_Delete) B_Exclui->setEnabled(true);
+        // Without the right to delete the button goes off rather than keeping whatever state
+        // it had: the base must not offer what the session refuses.
+        if (B_Exclui->isVisible()) B_Exclui->setEnabled(!NO_Delete);
         if (B_Print->isVisible()) B_Print->setEnabled(true);
     } else {
         for (QAction* a : {B_Altera, B_Exclui, B_Print})

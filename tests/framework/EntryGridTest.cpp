@@ -98,7 +98,7 @@ TEST_F(EntryGrid, TitleClicksKeepOneOrderByAndToggleTheViewsDirection) {
     clickTitle(w.grid, QStringLiteral("Peso"));
     clickTitle(w.grid, QStringLiteral("Peso"));
     const QStringList sql = w.MainTable->sql();
-    EXPECT_EQ(sql.filter(QStringLiteral("ORDER BY")).size(), 1);
+    EXPECT_EQ(sql.filter(QStringLiteral("ORDER BY \"")).size(), 1);
     EXPECT_EQ(sql.count(kOrderByMarker), 1);
     EXPECT_EQ(sql.count(kWhereMarker), 1);
     EXPECT_EQ(sql.last(), QStringLiteral("ORDER BY \"Peso\""));
@@ -113,7 +113,7 @@ TEST_F(EntryGrid, TitleClicksKeepOneOrderByAndToggleTheViewsDirection) {
     clickTitle(view, QStringLiteral("Nome"));
     EXPECT_EQ(w.MainTable->sql().last(), QStringLiteral("ORDER BY \"Nome\" DESC"));
     EXPECT_EQ(w.MainTable->valueAt(0, 1).toString(), QStringLiteral("Vaca Mansa"));
-    EXPECT_EQ(w.MainTable->sql().filter(QStringLiteral("ORDER BY")).size(), 1);
+    EXPECT_EQ(w.MainTable->sql().filter(QStringLiteral("ORDER BY \"")).size(), 1);
 }
 
 TEST_F(EntryGrid, EnterOnTheLastColumnOfAPlainGridGoesToTheFirst) {

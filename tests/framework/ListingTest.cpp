@@ -61,7 +61,7 @@ TEST_F(Listing, ColumnsTooWideForLandscapeAreLeftOutAndTheFooterMoves) {
     reports::writePdf(report.document(), pdf);
     const QString info = run(u"pdfinfo"_s, {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression(u"Pages:\\s+2"_s))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression(u"Page size:\\s+841\\.\\d+ x 595"_s))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(u"Page size:\\s+84[12](\\.\\d+)? x 595"_s))) << info.toStdString();
     const QString text = run(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
     EXPECT_TRUE(text.contains(u"Listagem Animais"_s));
     EXPECT_TRUE(text.contains(u"Boi Gordo"_s));

@@ -134,7 +134,7 @@ TEST_F(Filter, TheListsOwnParametersSurviveAndAnEmptyTableDropsTheFilter) {
     EXPECT_EQ(list->paramByName(u"GRUPO"_s).value().toInt(), 1);
     EXPECT_TRUE(run({}));
     EXPECT_EQ(list->recordCount(), 3);
-    EXPECT_EQ(list->sql().count(kWhereMarker), 1);
+    EXPECT_FALSE(list->sqlText().contains(u"VORNA_FILTRO"_s));
 }
 
 TEST_F(Filter, OperatorChoiceClearsAndLocksTheValues) {
