@@ -42,8 +42,12 @@ TEST_F(Controls, NumberEditShowsTheDisplayFormatAndReadsTheDecimalComma) {
     EXPECT_EQ(table->state(), db::DataSet::State::Edit);
     QTest::keyClick(peso, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(table->fieldByName(u"peso"_s).asFloat(), 1234.5);
-    other->setFocus();
+    // Without the focus the display format comes back (the offscreen window is never
+    // active, so the focus change is made by hand).
+    peso->clearFocus();
+    peso->refresh();
     EXPECT_EQ(peso->text(), u"1.234,50"_s);
+    (void)other;
 
     // Text the field cannot take stays for the user, with a Portuguese error.
     peso->setFocus();
