@@ -1,0 +1,1 @@
+SELECT a || NULL || b, 5/2, 90/1440, DECODE(a, NULL, 1, 0), rpad(' ',2) conector FROM t WHERE ROWNUM <= 10

@@ -1,0 +1,1 @@
+SELECT SUBSTR(i.url,1,INSTR(i.url,':',1,2)-1) host FROM vorna_mat.integracao_api i WHERE nome = 'QUORVANEAPI'

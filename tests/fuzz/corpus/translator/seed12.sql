@@ -1,0 +1,1 @@
+select 1 from vorna_mat.integracao_recurso ir, vorna_mat.integracao_api ia where upper(ir.nome_recurso) = upper(:NomeRecurso) and upper(ia.nome) like ('%'||upper(:nomeApi)||'%') and ia.url is not null
