@@ -943,8 +943,11 @@ void DataSet::beginInsert(bool appendAtEnd) {
     m_blobModified.assign(m_fields.size(), false);
     m_bufferModified = false;
     m_eof = m_bof = false;
-    setState(State::Insert);
+    // The state is announced once the row is in place, so that no listener sees a model in the
+    // middle of its insertion.
+    m_state = State::Insert;
     emit rowInserted(row);
+    emit stateChanged(m_state);
     emit currentRowChanged(row);
     try {
         if (m_events.onNewRecord) m_events.onNewRecord(*this);
@@ -1022,24 +1025,29 @@ void DataSet::cancel() {
     if (m_state != State::Edit && m_state != State::Insert) return;
     if (m_events.beforeCancel) m_events.beforeCancel(*this);
     const bool wasInsert = m_state == State::Insert;
+    // Leave the editing state before anything is announced: a listener that reads a field
+    // while the rows change must find the stored row, not the buffer being dropped.
+    m_state = State::Browse;
     m_buffer.clear();
     m_bufferModified = false;
     m_blobModified.assign(m_fields.size(), false);
     if (wasInsert) {
         const int row = m_insertRow;
         const uint32_t s = m_view[size_t(row)];
+        const auto before = std::find(m_view.begin(), m_view.end(), m_slotBeforeInsert);
+        int current = before != m_view.end() ? int(before - m_view.begin()) : 0;
+        if (current > row) --current;
         emit aboutToRemoveRow(row);
         m_view.erase(m_view.begin() + row);
         m_all.erase(std::find(m_all.begin(), m_all.end(), s));
         m_insertRow = -1;
-        const auto back = std::find(m_view.begin(), m_view.end(), m_slotBeforeInsert);
-        m_current = back != m_view.end() ? int(back - m_view.begin()) : 0;
+        m_current = m_view.empty() ? 0 : std::min(current, int(m_view.size()) - 1);
         m_eof = m_bof = m_view.empty();
-        setState(State::Browse);
         emit rowRemoved(row);
+        emit stateChanged(m_state);
         emit currentRowChanged(currentRow());
     } else {
-        setState(State::Browse);
+        emit stateChanged(m_state);
         emit rowChanged(m_current);
     }
     if (m_events.afterCancel) m_events.afterCancel(*this);

@@ -167,3 +167,31 @@ TEST_F(DataSetModelTest, RowHookColoursRows) {
 }
 
 } // namespace
+
+// A grid reads the current record whenever rows come and go. Cancelling an insert must show
+// it the stored record it goes back to, never the edit buffer being dropped.
+TEST_F(DataSetModelTest, ListenersReadTheStoredRecordWhileACancelledInsertGoesAway) {
+    m_ds->open();
+    m_ds->next();  // on id 2
+    QStringList seen;
+    auto readCurrent = [&] {
+        seen << QStringLiteral("%1:%2").arg(int(m_ds->state())).arg(m_ds->fieldByName(QStringLiteral("id")).asString());
+    };
+    QObject::connect(m_model.get(), &QAbstractItemModel::rowsRemoved, m_model.get(), readCurrent);
+    QObject::connect(m_model.get(), &QAbstractItemModel::rowsInserted, m_model.get(), readCurrent);
+    QObject::connect(m_ds.get(), &DataSet::stateChanged, m_model.get(), readCurrent);
+
+    m_ds->insert();
+    m_ds->fieldByName(QStringLiteral("id")).setValue(9);
+    m_ds->cancel();
+
+    EXPECT_EQ(m_model->rowCount(), 3);
+    EXPECT_EQ(m_ds->recNo(), 2);
+    EXPECT_EQ(m_ds->fieldByName(QStringLiteral("id")).asString(), QStringLiteral("2"));
+    const QString browse = QString::number(int(DataSet::State::Browse));
+    const QString insert = QString::number(int(DataSet::State::Insert));
+    // While inserting, the new (empty) record; after the cancel, id 2 again in browse state.
+    const QString empty = insert + QStringLiteral(":");
+    const QString two = browse + QStringLiteral(":2");
+    EXPECT_EQ(seen, (QStringList{empty, empty, two, two}));
+}
