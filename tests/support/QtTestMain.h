@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QApplication>
-#include <memory>
 
 namespace vorna::test {
 
@@ -12,8 +11,10 @@ inline QApplication* ensureApplication() {
     static int argc = 1;
     static char arg0[] = "vorna-test";
     static char* argv[] = {arg0, nullptr};
-    static std::unique_ptr<QApplication> app = std::make_unique<QApplication>(argc, argv);
-    return app.get();
+    // Never destroyed: at program exit Qt's own globals go first, and an application object
+    // torn down after them crashes the run of a test that passed.
+    static QApplication* app = new QApplication(argc, argv);
+    return app;
 }
 
 } // namespace vorna::test
