@@ -83,6 +83,77 @@ void createSequences(db::Connection& conn, const SequenceDef (&defs)[N]) {
     }
 }
 
+// Columns added to existing tables by version 3: the scale columns a station row holds for
+// its items to fall back on, the rounding of weights per item, and what the maker's
+// integration service reads of receipts, lots and carcass weighings.
+struct ColumnDef {
+    const char* table;
+    const char* definition;
+};
+constexpr ColumnDef kColumnsV3[] = {
+    {"vorna_pcp.parametro_balanca", "balanca VARCHAR2(30)"},
+    {"vorna_pcp.parametro_balanca", "armazena_buffer NUMBER(10)"},
+    {"vorna_pcp.parametro_balanca", "bits_dados NUMBER(10)"},
+    {"vorna_pcp.parametro_balanca", "bits_parada NUMBER(5,1)"},
+    {"vorna_pcp.parametro_balanca", "bits_segundos NUMBER(10)"},
+    {"vorna_pcp.parametro_balanca", "caracter_estab VARCHAR2(5)"},
+    {"vorna_pcp.parametro_balanca", "caracter_zerada VARCHAR2(5)"},
+    {"vorna_pcp.parametro_balanca", "casas_decimais_arredonda_peso NUMBER(10)"},
+    {"vorna_pcp.parametro_balanca", "controle_fluxo VARCHAR2(10)"},
+    {"vorna_pcp.parametro_balanca", "fim_string NUMBER(10)"},
+    {"vorna_pcp.parametro_balanca", "inicio_string NUMBER(10)"},
+    {"vorna_pcp.parametro_balanca", "intervalo_peso NUMBER(10)"},
+    {"vorna_pcp.parametro_balanca", "mascara_string_peso VARCHAR2(30)"},
+    {"vorna_pcp.parametro_balanca", "numero_decimais NUMBER(10)"},
+    {"vorna_pcp.parametro_balanca", "paridade VARCHAR2(10)"},
+    {"vorna_pcp.parametro_balanca", "porta VARCHAR2(60)"},
+    {"vorna_pcp.parametro_balanca", "posicoes_estab NUMBER(10)"},
+    {"vorna_pcp.parametro_balanca", "posicoes_peso NUMBER(10)"},
+    {"vorna_pcp.parametro_balanca", "quantidade_verificacao_peso NUMBER(10)"},
+    {"vorna_pcp.parametro_balanca", "sleep NUMBER(10)"},
+    {"vorna_pcp.parametro_balanca", "tamanho_string NUMBER(10)"},
+    {"vorna_pcp.parametro_balanca", "utiliza_estabilizacao_balanca NUMBER(10)"},
+    {"vorna_pcp.parametro_balanca", "variacao_verificacao_peso NUMBER(10)"},
+    {"vorna_pcp.parametro_balanca", "utiliza_estabilizacao_balancao NUMBER(10)"},
+    {"vorna_pcp.parametro_balanca_item", "casas_decimais_arredonda_peso NUMBER(10)"},
+    {"vorna_pec.recebimento_gado", "valor_frete NUMBER(15,2)"},
+    {"vorna_pec.recebimento_gado", "km_negociado_terra NUMBER(10,1)"},
+    {"vorna_pec.recebimento_gado", "cabecas_negociada NUMBER(10)"},
+    {"vorna_pec.lote_abate", "integral NUMBER(1)"},
+    {"vorna_pec.lote_abate", "habilitado_ue NUMBER(1)"},
+    {"vorna_pec.lote_abate", "qtde_graxa_boi NUMBER(10)"},
+    {"vorna_pec.lote_abate", "qtde_graxa_vaca NUMBER(10)"},
+    {"vorna_pec.lote_abate", "data_encerramento DATE"},
+    {"vorna_pec.lote_abate", "usuario_encerramento VARCHAR2(30)"},
+    {"vorna_pec.carcaca_pesagem", "id_classificacao_pesagem NUMBER(10)"},
+    {"vorna_pec.carcaca_pesagem", "carcaca1 NUMBER(10)"},
+    {"vorna_pec.carcaca_pesagem", "carcaca2 NUMBER(10)"},
+    {"vorna_pec.carcaca_pesagem", "peso1 NUMBER(15,2)"},
+    {"vorna_pec.carcaca_pesagem", "peso2 NUMBER(15,2)"},
+    {"vorna_pec.carcaca_pesagem", "id_qualidade_carcaca NUMBER(10)"},
+    {"vorna_pec.carcaca_pesagem", "id_tipificacao_gado NUMBER(10)"},
+    {"vorna_pec.carcaca_pesagem", "id_tipificacao_carcaca NUMBER(10)"},
+    {"vorna_pec.carcaca_pesagem", "id_endereco_almoxarifado NUMBER(10)"},
+    {"vorna_pec.carcaca_pesagem", "origem VARCHAR2(1)"},
+    {"vorna_pec.carcaca_pesagem", "modificado NUMBER(1)"},
+    {"vorna_pec.carcaca_pesagem", "tara NUMBER(15,2)"},
+    {"vorna_pec.carcaca_pesagem", "id_ocorrencia_abate NUMBER(10)"},
+    {"vorna_pec.carcaca_pesagem", "nome_terminal VARCHAR2(60)"},
+};
+
+template <size_t N>
+void addColumns(db::Connection& conn, const ColumnDef (&defs)[N]) {
+    for (const ColumnDef& d : defs) {
+        const QString table = QString::fromLatin1(d.table);
+        const QString definition = QString::fromLatin1(d.definition);
+        db::Statement info =
+            conn.prepareNative(QStringLiteral("SELECT 1 FROM pragma_table_info('%1') WHERE name = '%2'")
+                                   .arg(table, definition.section(QLatin1Char(' '), 0, 0)));
+        if (!info.next())
+            conn.executeNative(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2").arg(table, definition));
+    }
+}
+
 void applyStep(db::Connection& conn, int version) {
     switch (version) {
     case 1:
@@ -92,6 +163,9 @@ void applyStep(db::Connection& conn, int version) {
     case 2:
         conn.executeNative(QString::fromUtf8(detail::kPlantTablesV2));
         createSequences(conn, kSequencesV2);
+        break;
+    case 3:
+        addColumns(conn, kColumnsV3);
         break;
     default: throw db::DatabaseError(QStringLiteral("Versão de esquema desconhecida: %1").arg(version));
     }

@@ -1,49 +1,10 @@
 #include "IntegrationPlant.h"
 
-namespace {
-
-// Columns the maker's service reads that the plant schema may not carry yet.
-const char* const kServiceColumns[][3] = {
-    {"vorna_pec.recebimento_gado", "valor_frete", "NUMBER(15,2)"},
-    {"vorna_pec.recebimento_gado", "km_negociado_terra", "NUMBER(10,1)"},
-    {"vorna_pec.recebimento_gado", "cabecas_negociada", "NUMBER(10)"},
-    {"vorna_pec.lote_abate", "integral", "NUMBER(1)"},
-    {"vorna_pec.lote_abate", "habilitado_ue", "NUMBER(1)"},
-    {"vorna_pec.lote_abate", "qtde_graxa_boi", "NUMBER(10)"},
-    {"vorna_pec.lote_abate", "qtde_graxa_vaca", "NUMBER(10)"},
-    {"vorna_pec.lote_abate", "data_encerramento", "DATE"},
-    {"vorna_pec.lote_abate", "usuario_encerramento", "VARCHAR2(30)"},
-    {"vorna_pec.carcaca_pesagem", "id_classificacao_pesagem", "NUMBER(10)"},
-    {"vorna_pec.carcaca_pesagem", "carcaca1", "NUMBER(10)"},
-    {"vorna_pec.carcaca_pesagem", "carcaca2", "NUMBER(10)"},
-    {"vorna_pec.carcaca_pesagem", "peso1", "NUMBER(15,2)"},
-    {"vorna_pec.carcaca_pesagem", "peso2", "NUMBER(15,2)"},
-    {"vorna_pec.carcaca_pesagem", "id_qualidade_carcaca", "NUMBER(10)"},
-    {"vorna_pec.carcaca_pesagem", "id_tipificacao_gado", "NUMBER(10)"},
-    {"vorna_pec.carcaca_pesagem", "id_tipificacao_carcaca", "NUMBER(10)"},
-    {"vorna_pec.carcaca_pesagem", "id_endereco_almoxarifado", "NUMBER(10)"},
-    {"vorna_pec.carcaca_pesagem", "origem", "VARCHAR2(1)"},
-    {"vorna_pec.carcaca_pesagem", "modificado", "NUMBER(1)"},
-    {"vorna_pec.carcaca_pesagem", "tara", "NUMBER(15,2)"},
-    {"vorna_pec.carcaca_pesagem", "id_ocorrencia_abate", "NUMBER(10)"},
-    {"vorna_pec.carcaca_pesagem", "nome_terminal", "VARCHAR2(60)"},
-};
-
-} // namespace
-
 void IntegrationPlant::SetUp() {
     ASSERT_TRUE(m_dir.isValid());
     m_path = m_dir.filePath(QStringLiteral("planta.db"));
     m_conn = db::Connection::open(m_path);
     server::install(*m_conn);
-
-    for (const auto& c : kServiceColumns) {
-        db::Statement s = m_conn->prepareNative(QStringLiteral("SELECT 1 FROM pragma_table_info(:T) WHERE name = :C"));
-        s.bind(db::Params{{QStringLiteral("T"), QString::fromLatin1(c[0])}, {QStringLiteral("C"), QString::fromLatin1(c[1])}});
-        if (!s.next())
-            plant(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2 %3")
-                      .arg(QLatin1String(c[0]), QLatin1String(c[1]), QLatin1String(c[2])));
-    }
 
     // Dates are day numbers from 1899-12-30 (julian day 2415018.5).
     plant(QStringLiteral(R"SQL(

@@ -16,17 +16,6 @@ using namespace weighing::test;
 
 namespace {
 
-// The scale columns a station row holds for its items to fall back on.
-const char* const kStationScaleColumns[] = {
-    "balanca VARCHAR2(30)", "armazena_buffer NUMBER(10)", "bits_dados NUMBER(10)", "bits_parada NUMBER(5,1)",
-    "bits_segundos NUMBER(10)", "caracter_estab VARCHAR2(5)", "caracter_zerada VARCHAR2(5)",
-    "casas_decimais_arredonda_peso NUMBER(10)", "controle_fluxo VARCHAR2(10)", "fim_string NUMBER(10)",
-    "inicio_string NUMBER(10)", "intervalo_peso NUMBER(10)", "mascara_string_peso VARCHAR2(30)",
-    "numero_decimais NUMBER(10)", "paridade VARCHAR2(10)", "porta VARCHAR2(60)", "posicoes_estab NUMBER(10)",
-    "posicoes_peso NUMBER(10)", "quantidade_verificacao_peso NUMBER(10)", "sleep NUMBER(10)",
-    "tamanho_string NUMBER(10)", "utiliza_estabilizacao_balanca NUMBER(10)", "variacao_verificacao_peso NUMBER(10)",
-    "utiliza_estabilizacao_balancao NUMBER(10)"};
-
 class ParametersTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -34,12 +23,6 @@ protected:
         conn = db::Connection::open(dir.filePath(QStringLiteral("plant.db")));
         server::install(*conn);
         registerWeighingServerObjects(*conn);
-        // Columns the plant schema of this build may not carry yet are added where missing,
-        // never a table of our own.
-        addMissing(QStringLiteral("vorna_pcp.parametro_balanca"), kStationScaleColumns);
-        const char* const itemColumns[] = {"casas_decimais_arredonda_peso NUMBER(10)"};
-        addMissing(QStringLiteral("vorna_pcp.parametro_balanca_item"), itemColumns);
-
         native(R"(INSERT INTO "vorna_pcp.balanca"(id_balanca, nome_modelo_balanca, rotina, forma_envio_peso,
                     posicao_inicio_seq_pesagem, tamanho_seq_pesagem) VALUES (1, 'lider', 'm', 7, 8, 9))");
         native(R"(INSERT INTO "vorna_pcp.parametro_balanca"(id_parametro_balanca, estacao, codigo_empresa, balanca,
@@ -52,18 +35,6 @@ protected:
     }
 
     void native(const char* sql) { conn->executeNative(QString::fromUtf8(sql)); }
-
-    template <size_t N>
-    void addMissing(const QString& table, const char* const (&columns)[N]) {
-        auto info = conn->prepareNative(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table));
-        QStringList have;
-        while (info.next()) have << info.value(0).toString().toLower();
-        for (const char* c : columns) {
-            const QString def = QString::fromLatin1(c);
-            if (!have.contains(def.section(QLatin1Char(' '), 0, 0)))
-                conn->executeNative(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2").arg(table, def));
-        }
-    }
 
     QString itemPort(int item) {
         auto st = conn->prepareNative(
