@@ -2,6 +2,7 @@
 // hands its session to the module as the real host does and opens the module's windows.
 #include "frame/HostSession.h"
 #include "host/HostWindow.h"
+#include "host/PlantServer.h"
 #include "server/Server.h"
 
 #include <QApplication>
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
         db::Connection::Options options;
         options.create = false;
         conn = db::Connection::open(file, options);
-        server::install(*conn);
+        vorna::host::installPlantServer(*conn);
         vorna::host::publishSessionOwner(*conn);
 
         vorna::host::Session session;

@@ -1,5 +1,7 @@
 // vorna-db: the plant database tool of the plant's IT staff.
 #include "db/Connection.h"
+#include "host/PlantServer.h"
+#include "integrations/LogReplay.h"
 #include "server/DemoPlant.h"
 #include "server/Schema.h"
 #include "server/Server.h"
@@ -38,7 +40,9 @@ int usage() {
         "                                 gera uma planta sintética grande (padrão: 5 anos)\n"
         "  sql ARQUIVO \"COMANDO\"          executa um comando no dialeto do módulo e mostra as linhas\n"
         "  user add ARQUIVO NOME [--supervisor]\n"
-        "  user passwd ARQUIVO NOME       a senha é lida do terminal, sem eco\n");
+        "  user passwd ARQUIVO NOME       a senha é lida do terminal, sem eco\n"
+        "  log list ARQUIVO [--pending]   lista o log de integração (só as pendentes com --pending)\n"
+        "  log replay ARQUIVO ID          repete a chamada registrada na linha ID do log\n");
     err().flush();
     return kUsage;
 }
@@ -144,6 +148,7 @@ int cmdSql(const QString& path, const QString& statement) {
     server::InstallOptions o;
     o.createOrUpgrade = false;
     server::install(*c, o);
+    vorna::host::installPlantServerObjects(*c);
     try {
         // The session a host would open: its language settings and the first company its user sees.
         db::CallArgs none({}, {});
@@ -175,7 +180,7 @@ int run(const QStringList& args) {
     if (cmd == u"init") {
         auto c = db::Connection::open(args[1]);
         const int before = server::createOrUpgrade(*c);
-        server::install(*c);
+        vorna::host::installPlantServer(*c);
         if (before == 0) out() << QStringLiteral("Banco da planta criado em %1 (esquema %2).\n").arg(args[1]).arg(server::kSchemaVersion);
         else if (before < server::kSchemaVersion) out() << QStringLiteral("Esquema atualizado da versão %1 para a %2.\n").arg(before).arg(server::kSchemaVersion);
         else out() << QStringLiteral("O esquema já está na versão %1.\n").arg(before);
@@ -185,7 +190,7 @@ int run(const QStringList& args) {
         QElapsedTimer t;
         t.start();
         auto c = db::Connection::open(args[1]);
-        server::install(*c);
+        vorna::host::installPlantServer(*c);
         server::DemoOptions o;
         o.modulePassword = qEnvironmentVariable("VORNA_DEMO_SENHA_MODULO");
         o.supervisorPassword = qEnvironmentVariable("VORNA_DEMO_SENHA_SUPERVISOR");
@@ -216,7 +221,7 @@ int run(const QStringList& args) {
             }
         }
         auto c = db::Connection::open(args[1]);
-        server::install(*c);
+        vorna::host::installPlantServer(*c);
         const server::SyntheticReport r = server::generateSyntheticPlant(*c, o);
         out() << QStringLiteral("Planta sintética: %1 dias, %2 linhas em %3 s (%4 linhas por segundo).\n")
                      .arg(o.days).arg(r.rows).arg(r.seconds, 0, 'f', 1).arg(qint64(r.rows / std::max(r.seconds, 1e-9)));
@@ -230,7 +235,7 @@ int run(const QStringList& args) {
         if (args.size() < 4) return usage();
         const QString sub = args[1], path = args[2], name = args[3];
         auto c = openExisting(path);
-        server::install(*c);
+        vorna::host::installPlantServer(*c);
         if (sub == u"add") {
             const bool supervisor = args.size() > 4 && args[4] == u"--supervisor";
             const QString password = newPassword();
@@ -245,6 +250,35 @@ int run(const QStringList& args) {
             }
             server::setPassword(*c, name, newPassword());
             out() << QStringLiteral("Senha de %1 alterada.\n").arg(name.trimmed().toUpper());
+            return kOk;
+        }
+        return usage();
+    }
+    if (cmd == u"log") {
+        if (args.size() < 3) return usage();
+        const QString sub = args[1], path = args[2];
+        if (sub == u"list" && (args.size() == 3 || (args.size() == 4 && args[3] == u"--pending"))) {
+            auto c = openExisting(path);
+            vorna::host::installPlantServer(*c);
+            const auto rows = integrations::listarLog(*c, args.size() == 4);
+            for (const auto& r : rows)
+                out() << QStringLiteral("%1\t%2\t%3/%4\t%5\t%6\t%7%8\n")
+                             .arg(r.id)
+                             .arg(r.timestamp, r.api, r.recurso, r.identificador, r.chave, r.situacao,
+                                  r.pendente ? QStringLiteral(" (pendente)") : QString());
+            out() << QStringLiteral("(%1 linha%2)\n").arg(rows.size()).arg(rows.size() == 1 ? QString() : QStringLiteral("s"));
+            return kOk;
+        }
+        if (sub == u"replay" && args.size() == 4) {
+            bool ok = false;
+            const qint64 id = args[3].toLongLong(&ok);
+            if (!ok || id <= 0) {
+                err() << QStringLiteral("Erro: identificador de log inválido: %1\n").arg(args[3]);
+                return kUsage;
+            }
+            auto c = openExisting(path);
+            vorna::host::installPlantServer(*c);
+            out() << integrations::repetirLog(*c, id) << '\n';
             return kOk;
         }
         return usage();

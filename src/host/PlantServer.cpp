@@ -1,0 +1,21 @@
+#include "host/PlantServer.h"
+
+#include "integrations/EcoTraceServer.h"
+#include "integrations/IntegrationLogPackage.h"
+#include "server/Server.h"
+#include "weighing/ServerScaleProcedures.h"
+
+namespace vorna::host {
+
+void installPlantServer(db::Connection& conn) {
+    server::install(conn);
+    installPlantServerObjects(conn);
+}
+
+void installPlantServerObjects(db::Connection& conn) {
+    weighing::registerWeighingServerObjects(conn);
+    integrations::installIntegrationLogPackage(conn);
+    integrations::registerEcoTraceLogProcedure(conn);
+}
+
+} // namespace vorna::host
