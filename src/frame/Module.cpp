@@ -5,8 +5,11 @@
 #include "frame/Routines.h"
 #include "frame/TDataModule_Library.h"
 #include "frame/TF_Erro.h"
+#include "frame/Text.h"
+#include "integrations/DatabaseAliases.h"
 #include "services/Clock.h"
 #include "services/Dialogs.h"
+#include "weighing/PortNames.h"
 
 #include <QHash>
 #include <QLabel>
@@ -74,6 +77,10 @@ void VornaModule::startUp() {
     setDataModule_Library(new TDataModule_Library);
     // dd/MM/yyyy is the short date format of this locale.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    // The scale driver keeps its port files in the module's work folder, and the service
+    // clients reach the module's connections by alias.
+    weighing::setWorkFolder(GetWorkFolder());
+    integrations::setDatabaseAliasResolver([](const QString& alias) { return &database(alias); });
 }
 
 QString VornaModule::ReadHostConnectionParams() {
