@@ -444,7 +444,7 @@ private:
     Expr caseExpr();
     Expr castExpr();
     QStringList arguments(const QString& function, QStringList* binds = nullptr,
-                          std::vector<Kind>* kinds = nullptr);
+                          std::vector<Kind>* kinds = nullptr, std::vector<Expr>* exprs = nullptr);
     QString overClause();
     std::vector<NamePart> nameParts();
     QString identifier(const NamePart& part) const;
@@ -1648,7 +1648,8 @@ Expr Parser::namePath() {
     return {columnPath(parts), Kind::Column, {}};
 }
 
-QStringList Parser::arguments(const QString& function, QStringList* binds, std::vector<Kind>* kinds) {
+QStringList Parser::arguments(const QString& function, QStringList* binds, std::vector<Kind>* kinds,
+                              std::vector<Expr>* exprs) {
     QStringList args;
     FlagScope noRownum(m_rownumOk, false);
     for (;;) {
@@ -1658,6 +1659,7 @@ QStringList Parser::arguments(const QString& function, QStringList* binds, std::
         const Expr e = operand(expr());
         args << e.sql;
         if (kinds) kinds->push_back(e.kind);
+        if (exprs) exprs->push_back(e);
         if (binds)
             *binds << ((m_p == begin + 1 && m_t[begin].kind == TokenKind::Bind) ? m_t[begin].text
                                                                                 : QString());
@@ -1680,16 +1682,17 @@ Expr Parser::functionCall(const std::vector<NamePart>& parts) {
     FlagScope noRownum(m_rownumOk, false);
 
     if (fn == u"DECODE") {
-        std::vector<Kind> kinds;
-        const QStringList a = arguments(fn, nullptr, &kinds);
+        std::vector<Expr> e;
+        const QStringList a = arguments(fn, nullptr, nullptr, &e);
         expect(TokenKind::RightParen, u"')'");
         if (a.size() < 3) unsupported(QStringLiteral("DECODE com menos de 3 argumentos (ORA-00938)"));
-        // DECODE matches NULL with NULL: IS, not =.
+        // DECODE matches NULL with NULL: IS, not =. The search values are compared with the
+        // subject, so a 'dd/mm/yyyy' one is a date as in any comparison.
         QString sql = QStringLiteral("CASE");
         qsizetype i = 1;
         for (; i + 1 < a.size(); i += 2)
-            sql += QStringLiteral(" WHEN ") + a[0] + QStringLiteral(" IS ") + a[i] +
-                   QStringLiteral(" THEN ") + a[i + 1];
+            sql += QStringLiteral(" WHEN ") + a[0] + QStringLiteral(" IS ") +
+                   dateOperand(e[size_t(i)], e[0]) + QStringLiteral(" THEN ") + a[i + 1];
         if (i < a.size()) sql += QStringLiteral(" ELSE ") + a[i];
         sql += QStringLiteral(" END");
         return {sql, Kind::Other, {}};

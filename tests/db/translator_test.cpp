@@ -272,6 +272,10 @@ const QueryCase kCases[] = {
      u"SELECT N_VALUE FROM VORNA.VORNA_SESSION WHERE NAME LIKE '*BDE*%' ORDER BY N_VALUE",
      {{1}, {2}}},
     {"DecodeMatchesNull", u"SELECT DECODE(NULL, NULL, 1, 0) FROM DUAL", {{1}}},
+    {"DecodeWithDateLiteral",
+     u"SELECT DECODE(TRUNC(DATA), '01/02/2024', 'fev', 'outro') FROM VORNA_PEC.LOTE_ABATE ORDER BY "
+     u"ID_LOTE_ABATE",
+     {{u"fev"}, {u"fev"}, {u"outro"}}},
     {"Decode",
      u"SELECT DECODE(QUANTIDADE, NULL, 'sem', 10, 'dez', 'outro') FROM VORNA_PEC.LOTE_ABATE ORDER BY "
      u"ID_LOTE_ABATE",
@@ -638,6 +642,12 @@ TEST(OracleBlocks, ArgumentsAreExpressions) {
         p);
     EXPECT_EQ(plant.conn->sessionValue(QStringLiteral("EXPORTADO")).toString(),
               QStringLiteral("20/05/2024|4"));
+}
+
+TEST(OracleBlocks, CallStatement) {
+    Plant plant;
+    plant.conn->execute(QStringLiteral("CALL VORNA.PKG_VORNA.SET_EMPRESA(12)"));
+    EXPECT_EQ(plant.conn->sessionValue(QStringLiteral("EMPRESA")).toInt(), 12);
 }
 
 TEST(OracleBlocks, ProcedureWithoutArgumentsAndNestedBlock) {
