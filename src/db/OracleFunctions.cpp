@@ -3,6 +3,7 @@
 #include "db/Connection.h"
 #include "db/OracleFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -23,8 +24,10 @@ using oracle::numberText;
 
 // ---- values -----------------------------------------------------------------------------
 
+// Empty text that reached the engine by another road (native SQL) is NULL to us, as to Oracle.
 bool isNull(sqlite3_value* v) {
-    return sqlite3_value_type(v) == SQLITE_NULL;
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_NULL || (t == SQLITE_TEXT && sqlite3_value_bytes(v) == 0);
 }
 
 bool anyNull(int argc, sqlite3_value** argv) {
@@ -89,6 +92,11 @@ int64_t integerOf(sqlite3_value* v) {
     const double d = std::trunc(numberOf(v));
     if (!(std::fabs(d) < 9.2e18)) throw ConversionError(QStringLiteral("ORA-01426: estouro numérico"));
     return int64_t(d);
+}
+
+// Decimal places of ROUND/TRUNC: beyond what a double holds the answer no longer changes.
+int places(sqlite3_value* v) {
+    return int(std::clamp<int64_t>(integerOf(v), -400, 400));
 }
 
 // A date from a value: day numbers as they are, text in the session's date format.
@@ -478,6 +486,7 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
             throw ConversionError(QStringLiteral("ORA-01428: o argumento '%1' está fora da faixa").arg(n));
         if (int64_t(s.size()) >= n) return resultText(ctx, encode(s, 0, size_t(n)));
         const std::u32string fill = argc > 2 ? decode(textOf(argv[2])) : std::u32string(U" ");
+        if (fill.empty()) return sqlite3_result_null(ctx); // '' is NULL
         std::u32string padding;
         const size_t need = size_t(n) - s.size();
         while (padding.size() < need)
@@ -534,7 +543,7 @@ void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             return resultNumber(ctx, oracle::truncDate(dateOf(argv[0]), qtextOf(argv[1])));
         if (argc == 1 && sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
             return sqlite3_result_value(ctx, argv[0]);
-        resultNumber(ctx, oracle::truncNumber(numberOf(argv[0]), argc > 1 ? int(integerOf(argv[1])) : 0));
+        resultNumber(ctx, oracle::truncNumber(numberOf(argv[0]), argc > 1 ? places(argv[1]) : 0));
     });
 }
 
@@ -545,7 +554,7 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             return resultNumber(ctx, oracle::roundDate(dateOf(argv[0]), qtextOf(argv[1])));
         if (argc == 1 && sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
             return sqlite3_result_value(ctx, argv[0]);
-        resultNumber(ctx, oracle::roundNumber(numberOf(argv[0]), argc > 1 ? int(integerOf(argv[1])) : 0));
+        resultNumber(ctx, oracle::roundNumber(numberOf(argv[0]), argc > 1 ? places(argv[1]) : 0));
     });
 }
 
@@ -645,7 +654,10 @@ void fnAddMonths(sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
         const double day = dateOf(argv[0]);
         const oracle::DateParts p = oracle::splitDayNumber(day);
-        const int64_t months = int64_t(p.year) * 12 + (p.month - 1) + integerOf(argv[1]);
+        const int64_t add = integerOf(argv[1]);
+        if (add < -120000 || add > 120000)
+            throw ConversionError(QStringLiteral("ORA-01841: ano fora do intervalo"));
+        const int64_t months = int64_t(p.year) * 12 + (p.month - 1) + add;
         const int year = int(months >= 0 ? months / 12 : (months - 11) / 12);
         const int month = int(months - int64_t(year) * 12) + 1;
         if (year < 1 || year > 9999)

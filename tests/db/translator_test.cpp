@@ -690,6 +690,31 @@ TEST(OracleBlocks, CommitAndRollbackStatements) {
     EXPECT_EQ(plant.conn->scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_PEC.LOTE_ABATE")).toInt(), 2);
 }
 
+// ---- the functions on what native SQL may hand them ------------------------------------------
+
+TEST(OracleFunctions, EmptyTextFromTheEngineIsNull) {
+    Plant plant;
+    db::Statement s = plant.conn->prepareNative(QStringLiteral(
+        "SELECT vorna_lpad('x', 5, ''), vorna_rpad('', 3), vorna_substr('', 1), vorna_upper(''), "
+        "vorna_concat('', ''), vorna_replace('abc', '', 'x'), vorna_instr('abc', ''), vorna_like('', '%'), "
+        "vorna_trim('', ' ', 'B'), vorna_length(''), vorna_to_char(''), vorna_greatest('', 1)"));
+    ASSERT_TRUE(s.next());
+    for (int i = 0; i < s.columnCount(); ++i)
+        EXPECT_TRUE(s.value(i).isNull() || (i == 5 && s.value(i).toString() == u"abc"))
+            << i << " " << s.value(i).toString().toStdString();
+}
+
+TEST(OracleFunctions, OutOfRangeArgumentsFailCleanly) {
+    Plant plant;
+    for (const char* sql :
+         {"SELECT LPAD('x', 100000) FROM DUAL", "SELECT ADD_MONTHS(SYSDATE, 99999999999) FROM DUAL",
+          "SELECT INSTR('abc', 'b', 1, 0) FROM DUAL", "SELECT SQRT(-1) FROM DUAL",
+          "SELECT TO_DATE('01/01/2024', 'DD/MM/YYYY') + 1e300 - TRUNC(SYSDATE + 1e300) FROM DUAL"}) {
+        EXPECT_THROW(plant.conn->scalar(QString::fromLatin1(sql)), db::DatabaseError) << sql;
+    }
+    EXPECT_EQ(plant.conn->scalar(QStringLiteral("SELECT ROUND(2.5, 99999999999) FROM DUAL")).toDouble(), 2.5);
+}
+
 // ---- names of the result columns and the cache ----------------------------------------------
 
 TEST(OracleDialectNames, ComputedColumnsAreNamedAsOracleNamesThem) {
