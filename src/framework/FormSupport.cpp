@@ -113,7 +113,9 @@ ToolBarFrame buildToolBarFrame(QWidget* form, QVBoxLayout* layout) {
     QPalette white = f.Panel_ToolBar->palette();
     white.setColor(QPalette::Window, Qt::white);
     f.Panel_ToolBar->setPalette(white);
-    f.Panel_ToolBar->setMinimumHeight(37);
+    // The bar keeps the height its buttons ask for, however small the window: the data
+    // controls give way, not the button captions.
+    f.Panel_ToolBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* inner = new QVBoxLayout(f.Panel_ToolBar);
     inner->setContentsMargins(0, 0, 0, 0);
     inner->setSpacing(0);
