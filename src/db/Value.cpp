@@ -7,12 +7,17 @@
 namespace db {
 
 namespace {
-const QDate kEpoch(1899, 12, 30);
+// A function, not a global: values built while other files are still being initialised
+// (tables of cases, constants) must see the epoch already set.
+const QDate& epoch() {
+    static const QDate d(1899, 12, 30);
+    return d;
+}
 constexpr double kMsPerDay = 86400000.0;
 } // namespace
 
 double toDayNumber(const QDate& date) {
-    return double(kEpoch.daysTo(date));
+    return double(epoch().daysTo(date));
 }
 
 double toDayNumber(const QDateTime& dateTime) {
@@ -30,7 +35,7 @@ QDateTime fromDayNumber(double dayNumber) {
         ms += int64_t(kMsPerDay);
         --days;
     }
-    return QDateTime(kEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    return QDateTime(epoch().addDays(days), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
 Value::Value(const QDateTime& v) {
