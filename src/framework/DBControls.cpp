@@ -337,12 +337,48 @@ void DBComboBox::keyPressEvent(QKeyEvent* event) {
 // ---------------------------------------------------------------- DBLookupComboBox
 
 DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent), DBControl(this) {
-    connect(this, &QComboBox::activated, this, [this] {
+    connect(this, &QComboBox::activated, this, [this](int index) {
         if (refreshing()) return;
+        if (!dataSet()) {
+            vorna::runGuarded(this, [&] { choose(index); });
+            return;
+        }
         markDirty();
         if (!beginEdit()) return;
         vorna::runGuarded(this, [this] { updateRecord(); });
     });
+}
+
+void DBLookupComboBox::choose(int index) {
+    if (m_list && m_list->active() && index >= 0 && size_t(index) < m_keys.size())
+        m_list->locate(m_keyField, m_keys[size_t(index)]);
+    if (OnClick) OnClick();
+}
+
+db::Value DBLookupComboBox::KeyValue() const {
+    const int i = currentIndex();
+    return i < 0 || size_t(i) >= m_keys.size() ? db::Value() : m_keys[size_t(i)];
+}
+
+void DBLookupComboBox::setKeyValue(const db::Value& key) {
+    const int index = indexOfKey(key);
+    blockSignals(true);
+    setCurrentIndex(index);
+    blockSignals(false);
+    if (!dataSet() && index >= 0 && m_list && m_list->active()) m_list->locate(m_keyField, key);
+}
+
+int DBLookupComboBox::indexOfKey(const db::Value& v) const {
+    if (v.isNull()) return -1;
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        const db::Value& k = m_keys[i];
+        const bool same = k == v ||
+                          (k.type() != db::FieldType::Text && v.type() != db::FieldType::Text && !k.isNull() &&
+                           k.toDouble() == v.toDouble()) ||
+                          (!k.isNull() && k.toString() == v.toString());
+        if (same) return int(i);
+    }
+    return -1;
 }
 
 void DBLookupComboBox::setListSource(db::DataSet* listSource, const QString& keyField, const QString& listField) {
@@ -371,21 +407,8 @@ void DBLookupComboBox::reloadList() {
 }
 
 void DBLookupComboBox::showField(const db::Field* field) {
-    int index = -1;
-    if (field && !field->isNull()) {
-        const db::Value v = field->value();
-        for (size_t i = 0; i < m_keys.size(); ++i) {
-            const db::Value& k = m_keys[i];
-            const bool same = k == v || (k.type() != db::FieldType::Text && v.type() != db::FieldType::Text &&
-                                         !k.isNull() && k.toDouble() == v.toDouble()) ||
-                              (!k.isNull() && k.toString() == v.toString());
-            if (same) {
-                index = int(i);
-                break;
-            }
-        }
-    }
-    setCurrentIndex(index);
+    if (!dataSet()) return; // a chooser keeps its own choice
+    setCurrentIndex(field && !field->isNull() ? indexOfKey(field->value()) : -1);
 }
 
 void DBLookupComboBox::writeField(db::Field& field) {
@@ -401,6 +424,34 @@ void DBLookupComboBox::focusOutEvent(QFocusEvent* event) {
 void DBLookupComboBox::keyPressEvent(QKeyEvent* event) {
     if (lookupKey(event->key())) return;
     QComboBox::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------- DBText
+
+DBText::DBText(QWidget* parent) : QLabel(parent), DBControl(this) {}
+
+void DBText::showField(const db::Field* field) {
+    setText(field ? field->displayText() : QString());
+}
+
+// ---------------------------------------------------------------- DateEdit
+
+DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
+    setInputMask(QStringLiteral("99/99/9999;_"));
+}
+
+QDate DateEdit::Date() const {
+    const QString t = text().trimmed();
+    if (t.size() == 10) return QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+    if (t.size() == 8) {
+        const QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yy"));
+        return d.isValid() ? d.addYears(100) : d; // "yy" counts from 1900
+    }
+    return {};
+}
+
+void DateEdit::setDate(const QDate& date) {
+    setText(date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
 }
 
 } // namespace framework

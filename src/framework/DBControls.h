@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QList>
 #include <QPlainTextEdit>
@@ -181,6 +182,13 @@ public:
     // Fills the list again from the list DataSet (done on each of its reopenings).
     void reloadList();
 
+    // Without a data source the list is a chooser of its own: the key of the chosen row, and
+    // the list DataSet follows the choice (its current record is the chosen row).
+    db::Value KeyValue() const;
+    void setKeyValue(const db::Value& key);
+    // The user chose an entry (with the mouse or the keyboard), after the list DataSet moved.
+    std::function<void()> OnClick;
+
 protected:
     void showField(const db::Field* field) override;
     void writeField(db::Field& field) override;
@@ -188,10 +196,38 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void choose(int index);
+    int indexOfKey(const db::Value& key) const;
+
     QPointer<db::DataSet> m_list;
     QString m_keyField;
     QString m_listField;
     std::vector<db::Value> m_keys;
+};
+
+// A read-only view of a field's display text (totals, headers bound to a query).
+class DBText : public QLabel, public DBControl {
+    Q_OBJECT
+public:
+    explicit DBText(QWidget* parent = nullptr);
+
+protected:
+    void showField(const db::Field* field) override;
+    void writeField(db::Field&) override {}
+};
+
+// A date editor of its own (not bound to a field): the text under the mask "99/99/9999",
+// no time part. textEdited is the user's change.
+class DateEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DateEdit(QWidget* parent = nullptr);
+
+    // The date the text holds: dd/mm/yyyy, or dd/mm/yy for a year of this century; an
+    // invalid QDate while the text is not a whole, real date.
+    QDate Date() const;
+    // Shows the date (an invalid one clears the editor) without announcing a user's edit.
+    void setDate(const QDate& date);
 };
 
 } // namespace framework

@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -18,6 +19,8 @@ public:
         if (orientation == Qt::Horizontal) {
             if (const DBGrid::Column* c = columnAt(section)) {
                 if (role == Qt::DisplayRole && !c->Title.isEmpty()) return c->Title;
+                if (role == Qt::TextAlignmentRole && c->TitleAlignment)
+                    return QVariant::fromValue(c->TitleAlignment | Qt::AlignVCenter);
                 if (role == Qt::TextAlignmentRole && c->Alignment) return QVariant::fromValue(c->Alignment);
             }
         }
@@ -27,6 +30,13 @@ public:
         if (role == Qt::TextAlignmentRole)
             if (const DBGrid::Column* c = columnAt(index.column()); c && c->Alignment)
                 return QVariant::fromValue(c->Alignment | Qt::AlignVCenter);
+        if (role == Qt::BackgroundRole) {
+            // The row's own colour (the window's hook) wins over the column's.
+            const QVariant rowColour = QIdentityProxyModel::data(index, role);
+            if (rowColour.isValid()) return rowColour;
+            if (const DBGrid::Column* c = columnAt(index.column()); c && c->Color.isValid()) return c->Color;
+            return {};
+        }
         return QIdentityProxyModel::data(index, role);
     }
     std::vector<DBGrid::Column>* columns = nullptr;
@@ -235,6 +245,15 @@ void DBGrid::nextColumn() {
     }
     const int focused = focusedColumn();
     setFocusedColumn(focused < 0 || focused + 1 >= count ? 0 : focused + 1);
+}
+
+void DBGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!OnDblClick || event->button() != Qt::LeftButton) {
+        QTableView::mouseDoubleClickEvent(event);
+        return;
+    }
+    event->accept();
+    vorna::runGuarded(this, [this] { OnDblClick(); });
 }
 
 void DBGrid::setRowStyle(db::DataSetModel::RowHook hook) {

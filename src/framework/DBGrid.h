@@ -3,6 +3,7 @@
 #include "db/DataSet.h"
 #include "db/DataSetModel.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QTableView>
 #include <functional>
@@ -31,6 +32,8 @@ public:
         QString Title;              // empty: the field's display label
         int Width = 0;              // pixels; 0: from the field's display width
         Qt::Alignment Alignment{};  // empty: the field's (numbers right, the rest left)
+        Qt::Alignment TitleAlignment{};  // empty: as the cells
+        QColor Color;               // the cells' background; invalid: the grid's
         bool Visible = true;
         int Band = 0;               // banded view: the band the column sits under
         Sort SortOrder = Sort::None;
@@ -71,6 +74,9 @@ public:
 
     // The title click (the column as shown).
     std::function<void(const Column&)> OnTitleClick;
+    // A double click anywhere on the grid, rows or not; when set, it replaces the editing
+    // a double click would start.
+    std::function<void()> OnDblClick;
 
     // The logical section of a column (for tests and the listing).
     int sectionOf(const QString& fieldName) const;
@@ -82,6 +88,7 @@ protected:
     DBGrid(Kind kind, QWidget* parent);
     void applyLayout();
     void updateGeometries() override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     int bandHeight() const;
     virtual void layoutBands() {}
 

@@ -280,3 +280,6 @@ const bool kRegistered = [] {
 } // namespace
 
 } // namespace framework
+
+// The module links this file in through this anchor (see src/frame/CMakeLists.txt).
+extern "C" void vorna_framework_windows() {}

@@ -103,7 +103,7 @@ DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
         L.insert(QStringLiteral("vorna_pcp.linha_producao"), cols("id_linha_producao,codigo_empresa,descricao,ativa,tipo_processo,pesagem_item_recebimento,utiliza_integ_api_quorvane,modo_operacao_integracao"),
                  {l.id, l.empresa, text(l.nome), 1, text(l.tipo), l.empresa == 1 ? 1 : 0, l.id == 1 ? 1 : 0, 0});
     L.insert(QStringLiteral("vorna.config_vorna"), cols("id_config,calculo_faturamento,codigo_pais_empresa,layout_escala_abate,layout_ticket_balancao_receb,lotes_abate_manual_reservados,utiliza_ordem_recebimento,utiliza_rastreabilidade,permite_pecuarista_nulo_oc"),
-             {1, 1, 55, text("A"), text("1"), 0, 1, 1, 0});
+             {1, 1, 55, text("A"), text("1"), 0, 0, 1, 0});
     for (int e : {1, 2}) {
         L.insert(QStringLiteral("vorna_pec.parametros"), cols("codigo_empresa,aprovacao_ordem_compra,balanca,pesagem_recebimento,itens_compra_automatico,itens_recebido_automatico,pesagem_item_recebimento,tipo_lote_abate,informar_veiculo_ponto1,local_recebimento_animais,natureza_dentro_estado,natureza_fora_estado,sequencial_grupo_icms,forma_escala_abate,quantidade_cabeca_abate_hora,hora_inicio_abate,limite_horas_inicio_abate,habilitado_ue,imprime_procedencia,fechamento_escala_abate,lote_abate_reserva_pecuarista,obrigatorio_fechar_rec_gado,incluir_rastreado_mesmo_lote"),
                  {e, e == 1 ? 1 : 0, text("TOLEDO"), 1, 1, 1, e == 1 ? 1 : 0, text(e == 1 ? "M" : "A"), 0, text("Curral"), 1101, 2101, 1, text(e == 1 ? "L" : "E"), e == 1 ? 120 : 80, text("06:00"), text("12:00"), e == 1 ? 1 : 0, 1, 1, 0, 0, 0});

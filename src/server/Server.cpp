@@ -112,6 +112,7 @@ void install(db::Connection& conn, const InstallOptions& options) {
     installIntegration(conn, *state);
     registerSequenceRouting(conn, state);
     detail::registerCorePackages(conn, state);
+    detail::registerCattlePackages(conn);
     if (!options.user.isEmpty()) conn.setUser(options.user);
     if (schemaVersion(conn) >= 2) conn.setClockOffsetDays(clockOffsetSetting(conn));
     {

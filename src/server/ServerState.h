@@ -28,6 +28,11 @@ std::shared_ptr<ServerState> stateOf(db::Connection& conn);  // null when not in
 // Registers PKG_VORNA, PKG_ERRO, SET_NLS_PARAMETERS and PKG_INCONSISTENCIA_CONTABIL.
 void registerCorePackages(db::Connection& conn, const std::shared_ptr<ServerState>& state);
 
+// Registers the cattle package functions the statements of the windows call.
+void registerCattlePackages(db::Connection& conn);
+// The name of a purchase order state ("RE" -> "Recebida"); an unknown code as it is.
+QString purchaseOrderStateText(const QString& situacao);
+
 // The readable Portuguese text for a raw engine message (pkg_erro.mensagem_erro).
 QString readableError(const QString& raw);
 

@@ -1,0 +1,71 @@
+// The functions of the cattle packages that the module's statements call for display texts
+// and values: rural property distances, purchase order states and an order's slaughter lots.
+#include "server/ServerState.h"
+
+#include <QHash>
+
+namespace server::detail {
+
+namespace {
+
+using Args = std::vector<db::Value>;
+
+db::Value firstValue(db::Connection& c, const QString& sql, const db::Params& params) {
+    db::Statement s = c.prepareNative(sql);
+    s.bind(params);
+    return s.next() ? s.value(0) : db::Value();
+}
+
+} // namespace
+
+QString purchaseOrderStateText(const QString& situacao) {
+    static const QHash<QString, QString> texts{
+        {QStringLiteral("AB"), QStringLiteral("Aberta")},    {QStringLiteral("FE"), QStringLiteral("Fechada")},
+        {QStringLiteral("AP"), QStringLiteral("Aprovada")},  {QStringLiteral("RE"), QStringLiteral("Recebida")},
+        {QStringLiteral("CA"), QStringLiteral("Cancelada")}, {QStringLiteral("RP"), QStringLiteral("Reprovada")},
+    };
+    return texts.value(situacao.trimmed().toUpper(), situacao);
+}
+
+void registerCattlePackages(db::Connection& conn) {
+    // DISTANCIA_PROPRIEDADE_RURAL(property, company, kind): the kilometres of dirt road ('T')
+    // or of paved road ('A') from the property to the plant; 0 when not recorded, Null for
+    // an unknown property.
+    conn.registerFunction(
+        QStringLiteral("vorna_pec.pkg_propriedade_rural_distanc.distancia_propriedade_rural"), 3,
+        [](db::Connection& c, const Args& a) -> db::Value {
+            if (a[0].isNull()) return {};
+            const QString kind = a[2].toString().trimmed().toUpper();
+            QString column;
+            if (kind == u"T") column = QStringLiteral("distancia_terra");
+            else if (kind == u"A") column = QStringLiteral("distancia_asfalto");
+            else throw db::DatabaseError(QStringLiteral("Tipo de distância inválido: \"%1\" (use T ou A).").arg(kind));
+            db::Statement s = c.prepareNative(QStringLiteral("SELECT COALESCE(%1, 0) FROM \"vorna_pec.propriedade_rural\" "
+                                                             "WHERE id_propriedade_rural = :P")
+                                                  .arg(column));
+            s.bind(db::Params{{QStringLiteral("P"), a[0]}});
+            return s.next() ? s.value(0) : db::Value();
+        });
+
+    // PKG_ORDEM_COMPRA_GADO.DESCRICAO_SITUACAO(state): the state's name.
+    conn.registerFunction(QStringLiteral("vorna_pec.pkg_ordem_compra_gado.descricao_situacao"), 1,
+                          [](db::Connection&, const Args& a) -> db::Value {
+                              if (a[0].isNull()) return {};
+                              return db::Value(purchaseOrderStateText(a[0].toString()));
+                          }, true);
+
+    // PKG_ORDEM_COMPRA_GADO.LOTES(order): the schedule sequences of the order's slaughter
+    // lots, in order, as "3" or "3/4"; Null when the order has no lot yet.
+    conn.registerFunction(QStringLiteral("vorna_pec.pkg_ordem_compra_gado.lotes"), 1,
+                          [](db::Connection& c, const Args& a) -> db::Value {
+                              if (a[0].isNull()) return {};
+                              return firstValue(c,
+                                                QStringLiteral("SELECT group_concat(sequencia, '/') FROM ("
+                                                               "SELECT CAST(sequencia AS INTEGER) sequencia FROM \"vorna_pec.lote_abate\" "
+                                                               "WHERE id_ordem_compra_gado = :O AND sequencia IS NOT NULL "
+                                                               "ORDER BY data, sequencia)"),
+                                                db::Params{{QStringLiteral("O"), a[0]}});
+                          });
+}
+
+} // namespace server::detail
