@@ -177,9 +177,15 @@ void DBGrid::applyLayout() {
     }
     for (const int s : order) {
         const db::Field* f = m_model->fieldAt(s);
-        int width = 0;
+        const Column* column = nullptr;
         for (const Column& c : m_columns)
-            if (f && c.FieldName.compare(f->name(), Qt::CaseInsensitive) == 0) width = c.Width;
+            if (f && c.FieldName.compare(f->name(), Qt::CaseInsensitive) == 0) column = &c;
+        int width = column && column->Width > 0 ? column->Width : 0;
+        if (width > 0 && m_widthScale != 1.0) {
+            width = int(width * m_widthScale + 0.5);
+            const QString title = column->Title.isEmpty() ? f->displayLabel() : column->Title;
+            width = std::max(width, QFontMetrics(header->font()).horizontalAdvance(title) + 12);
+        }
         setColumnWidth(s, width > 0 ? width : (f ? defaultWidth(*f) : 80));
     }
     if (m_kind != Kind::Plain) {
@@ -254,6 +260,16 @@ void DBGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     }
     event->accept();
     vorna::runGuarded(this, [this] { OnDblClick(); });
+}
+
+void DBGrid::scaleWidthsToFont(bool on) {
+    // The design font averaged 5 pixels a character; never narrower than designed, and
+    // never narrower than the title (applyLayout).
+    constexpr double kDesignCharWidth = 5.0;
+    const double widest = std::max(fontMetrics().averageCharWidth(),
+                                   QFontMetrics(horizontalHeader()->font()).averageCharWidth());
+    m_widthScale = on ? std::max(1.0, widest / kDesignCharWidth) : 1.0;
+    applyLayout();
 }
 
 void DBGrid::setRowStyle(db::DataSetModel::RowHook hook) {

@@ -65,6 +65,12 @@ public:
     // QVariant leaves the role to the grid.
     void setRowStyle(db::DataSetModel::RowHook hook);
 
+    // Column widths given in the pixels of the windows' original 8-point design font are
+    // widened in proportion to the font the grid really uses (titles included), so that
+    // they show the same text, and never narrower than their titles. Off by default: widths
+    // are taken as they are.
+    void scaleWidthsToFont(bool on);
+
     void setReadOnly(bool readOnly);
     bool readOnly() const { return m_readOnly; }
 
@@ -105,6 +111,7 @@ private:
     GridProxy* m_proxy = nullptr;
     bool m_readOnly = false;
     bool m_syncing = false;
+    double m_widthScale = 1.0;
 };
 
 class DBTableView : public DBGrid {

@@ -66,7 +66,7 @@ TCF_RecebimentoGado::TCF_RecebimentoGado(QWidget* parent)
       Q_BalancaPec(query(this, QStringLiteral("Q_BalancaPec"), sql::Q_BalancaPec())) {
     setObjectName(QStringLiteral("F_RecebimentoGado"));
     setWindowTitle(QStringLiteral("Recebimento do Gado"));
-    resize(900, 600);
+    resize(1280, 640);
 
     B_Novo->setVisible(false);
     B_Exclui->setVisible(false);
@@ -100,6 +100,7 @@ TCF_RecebimentoGado::TCF_RecebimentoGado(QWidget* parent)
     DBGrid1->setReadOnly(true);
     DBGrid1->setContextMenuPolicy(Qt::DefaultContextMenu);
     DBGrid1->setDataSet(MainTable);
+    DBGrid1->scaleWidthsToFont(true);
     struct Col {
         const char16_t* title;
         const char16_t* field;

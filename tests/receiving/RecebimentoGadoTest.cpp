@@ -389,6 +389,13 @@ TEST_F(RecebimentoGadoTest, ReceivedOrdersAreBlueAndTheSequenceColumnYellow) {
         {QStringLiteral("Pecuarista"), 280},  {QStringLiteral("Observação"), 148}, {QStringLiteral("Qtde Receber"), 70},
         {QStringLiteral("Qtde Recebida"), 73}, {QStringLiteral("Seq Abate"), 53}};
     EXPECT_EQ(shown, expected);
+    // On screen the widths follow the grid's font, so no title is cut.
+    const QFontMetrics title(w->DBGrid1->horizontalHeader()->font());
+    for (const auto& c : w->DBGrid1->columns()) {
+        const int section = w->DBGrid1->sectionOf(c.FieldName);
+        EXPECT_GE(w->DBGrid1->columnWidth(section), c.Width) << c.Title.toStdString();
+        EXPECT_GE(w->DBGrid1->columnWidth(section), title.horizontalAdvance(c.Title)) << c.Title.toStdString();
+    }
     EXPECT_TRUE(model->headerData(sequence, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHCenter);
 }
 
