@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace server {
 
 namespace {
@@ -154,6 +156,46 @@ void addColumns(db::Connection& conn, const ColumnDef (&defs)[N]) {
     }
 }
 
+// Gives a column another declared type by rebuilding its table (SQLite cannot alter a
+// column): same columns, defaults, NOT NULL, key and indexes; the rows are copied, each value
+// taking the new type's affinity.
+void retypeColumn(db::Connection& conn, const QString& table, const QString& column, const QString& type) {
+    struct Col {
+        QString name, type, defaultValue;
+        bool notNull = false;
+        int pk = 0;
+    };
+    std::vector<Col> cols;
+    db::Statement info = conn.prepareNative(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('%1') ORDER BY cid").arg(table));
+    while (info.next())
+        cols.push_back({info.value(0).toString(), info.value(1).toString(), info.value(3).toString(),
+                        info.value(2).toInt() != 0, int(info.value(4).toInt())});
+    if (cols.empty()) throw db::DatabaseError(QStringLiteral("Tabela %1 não existe.").arg(table));
+    QStringList indexes;
+    db::Statement idx = conn.prepareNative(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = '%1' AND sql IS NOT NULL").arg(table));
+    while (idx.next()) indexes << idx.value(0).toString();
+
+    QStringList defs, names, keys;
+    std::vector<std::pair<int, QString>> pk;
+    for (const Col& c : cols) {
+        QString def = c.name + u' ' + (c.name.compare(column, Qt::CaseInsensitive) == 0 ? type : c.type);
+        if (c.notNull) def += QStringLiteral(" NOT NULL");
+        if (!c.defaultValue.isEmpty()) def += QStringLiteral(" DEFAULT ") + c.defaultValue;
+        defs << def;
+        names << c.name;
+        if (c.pk) pk.emplace_back(c.pk, c.name);
+    }
+    std::sort(pk.begin(), pk.end());
+    for (const auto& k : pk) keys << k.second;
+    if (!keys.isEmpty()) defs << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QStringLiteral(", ")));
+    const QString rebuilt = table + QStringLiteral("__novo");
+    conn.executeNative(QStringLiteral("CREATE TABLE \"%1\" (%2);").arg(rebuilt, defs.join(QStringLiteral(", "))) +
+                       QStringLiteral("INSERT INTO \"%1\" (%2) SELECT %2 FROM \"%3\";").arg(rebuilt, names.join(QStringLiteral(", ")), table) +
+                       QStringLiteral("DROP TABLE \"%1\";").arg(table) +
+                       QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%2\";").arg(rebuilt, table));
+    for (const QString& sql : std::as_const(indexes)) conn.executeNative(sql);
+}
+
 void applyStep(db::Connection& conn, int version) {
     switch (version) {
     case 1:
@@ -166,6 +208,11 @@ void applyStep(db::Connection& conn, int version) {
         break;
     case 3:
         addColumns(conn, kColumnsV3);
+        break;
+    case 4:
+        // The billing method is a name ('METODO_C'), which the windows compare as text.
+        retypeColumn(conn, QStringLiteral("vorna.config_vorna"), QStringLiteral("calculo_faturamento"),
+                     QStringLiteral("VARCHAR2(20)"));
         break;
     default: throw db::DatabaseError(QStringLiteral("Versão de esquema desconhecida: %1").arg(version));
     }

@@ -2,6 +2,7 @@
 #include "server/Native.h"
 #include "server/Schema.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
@@ -106,6 +107,42 @@ TEST_F(SchemaTest, OldFileIsUpgradedInPlaceKeepingItsRows) {
     EXPECT_FALSE(columnsOf(*c, QStringLiteral("vorna.usuario")).empty());
     // Running it again changes nothing.
     EXPECT_EQ(server::createOrUpgrade(*c), server::kSchemaVersion);
+}
+
+TEST_F(SchemaTest, BillingMethodBecomesTextKeepingTheSwitchRow) {
+    // Files of version 3 declared CALCULO_FATURAMENTO a number though it holds a method name.
+    for (const char* stored : {"'METODO_C'", "1", "NULL"}) {
+        SCOPED_TRACE(stored);
+        const QString path = m_dir.filePath(QStringLiteral("v3-%1.db").arg(QString::fromLatin1(stored).remove(u'\'')));
+        {
+            auto old = db::Connection::open(path);
+            server::createSchemaVersion(*old, 3);
+            old->executeNative(QStringLiteral("INSERT INTO \"vorna.config_vorna\"(id_config, calculo_faturamento, "
+                                              "codigo_pais_empresa, utiliza_ordem_recebimento) VALUES (1, %1, 5860, 0)")
+                                   .arg(QString::fromLatin1(stored)));
+        }
+        auto c = db::Connection::open(path);
+        server::install(*c);
+        const auto cols = columnsOf(*c, QStringLiteral("vorna.config_vorna"));
+        const auto it = std::find_if(cols.begin(), cols.end(), [](const ColumnInfo& i) { return i.name == u"calculo_faturamento"; });
+        ASSERT_NE(it, cols.end());
+        EXPECT_EQ(it->type, QStringLiteral("VARCHAR2(20)"));
+        EXPECT_EQ(std::count_if(cols.begin(), cols.end(), [](const ColumnInfo& i) { return i.pk == 1; }), 1);
+        const auto row = c->query(QStringLiteral("select calculo_faturamento, codigo_pais_empresa, utiliza_ordem_recebimento from vorna.config_vorna"));
+        ASSERT_EQ(row.rows.size(), 1u);
+        EXPECT_EQ(row.types[0], db::FieldType::Text);
+        const db::Value method = row.rows[0][0];
+        if (std::string(stored) == "NULL") {
+            EXPECT_TRUE(method.isNull());
+        } else {
+            EXPECT_EQ(method.type(), db::FieldType::Text);
+            EXPECT_EQ(method.toString(), std::string(stored) == "1" ? QStringLiteral("1") : QStringLiteral("METODO_C"));
+        }
+        EXPECT_EQ(row.rows[0][1].toInt(), 5860);
+        EXPECT_EQ(row.rows[0][2].toInt(), 0);
+        // The key still holds.
+        EXPECT_THROW(c->executeNative(QStringLiteral("INSERT INTO \"vorna.config_vorna\"(id_config) VALUES (1)")), db::DatabaseError);
+    }
 }
 
 TEST_F(SchemaTest, FileOfANewerProgramIsRefused) {
