@@ -161,4 +161,12 @@ QAction* addButton(QWidget* form, QToolBar* toolBar, QMenu* menu, const QString&
     return action;
 }
 
+QVBoxLayout* buildFormFrame(QWidget* form, ToolBarFrame& frame) {
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    frame = buildToolBarFrame(form, layout);
+    return layout;
+}
+
 } // namespace framework

@@ -53,6 +53,9 @@ struct ToolBarFrame {
     QFrame* Bevel_Panel = nullptr;
 };
 ToolBarFrame buildToolBarFrame(QWidget* form, QVBoxLayout* layout);
+// The layout of a form of the base classes (no margins, no spacing) with the tool-bar frame
+// at its top, written into `frame` (the form itself: the bases carry the frame's members).
+QVBoxLayout* buildFormFrame(QWidget* form, ToolBarFrame& frame);
 
 // A tool-bar button and its popup-menu entry in one: enabling, hiding or triggering the action
 // governs both. `menu` may be null (a button without menu entry).

@@ -28,14 +28,7 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* parent)
                             {"IDS_1", u"Dados alterados. Deseja gravar o registro?", u"Desea gravar el registro?",
                              u"Do you save record?"}}) {
     setObjectName(QStringLiteral("F_DetailGrid5"));
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-    const ToolBarFrame f = buildToolBarFrame(this, m_layout);
-    Panel_ToolBar = f.Panel_ToolBar;
-    Panel_TopToolBar = f.Panel_TopToolBar;
-    ToolBar1 = f.ToolBar1;
-    Bevel_Panel = f.Bevel_Panel;
+    m_layout = buildFormFrame(this, *this);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     using SP = QStyle::StandardPixmap;

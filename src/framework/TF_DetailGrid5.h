@@ -30,15 +30,12 @@ struct TSavedObject {
 // The base of every window that edits one record of a list: the list hands over its query,
 // the window puts it into insert or edit state, and saves through the cached updates inside
 // one transaction. Without the right to change, a window opened for a change turns read-only.
-class TF_DetailGrid5 : public QWidget, public KeyPreviewForm {
+class TF_DetailGrid5 : public QWidget, public KeyPreviewForm, public ToolBarFrame {
     Q_OBJECT
 public:
     explicit TF_DetailGrid5(QWidget* parent = nullptr);
 
-    QFrame* Panel_ToolBar;
-    QFrame* Panel_TopToolBar;
-    QToolBar* ToolBar1;
-    QFrame* Bevel_Panel;
+    // Panel_ToolBar, Panel_TopToolBar, ToolBar1, Bevel_Panel: from ToolBarFrame.
     // Buttons and their PopupMenu1 entries are one action each (B_Novo is Novo1 ...).
     QAction* B_Novo;
     QAction* B_Grava;

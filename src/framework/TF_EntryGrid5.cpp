@@ -61,14 +61,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent)
       Q_Criterio_Filtro2(new db::DataSet(nullptr, this)),
       siLang_F_EntryGrid5({{"IDS_0", u"Listagem ", u"Listado", u"Report"}}) {
     setObjectName(QStringLiteral("F_EntryGrid5"));
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-    const ToolBarFrame f = buildToolBarFrame(this, m_layout);
-    Panel_ToolBar = f.Panel_ToolBar;
-    Panel_TopToolBar = f.Panel_TopToolBar;
-    ToolBar1 = f.ToolBar1;
-    Bevel_Panel = f.Bevel_Panel;
+    m_layout = buildFormFrame(this, *this);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

@@ -22,16 +22,13 @@ class TF_FiltroGlobal2;
 // main query `MainTable` shown in a grid, the rights of the session, ordering by a click on a
 // column title, a filter whose criteria are remembered while the window lives, and a printed
 // listing of the grid.
-class TF_EntryGrid5 : public QWidget, public KeyPreviewForm {
+class TF_EntryGrid5 : public QWidget, public KeyPreviewForm, public ToolBarFrame {
     Q_OBJECT
 public:
     explicit TF_EntryGrid5(QWidget* parent = nullptr);
     ~TF_EntryGrid5() override;
 
-    QFrame* Panel_ToolBar;
-    QFrame* Panel_TopToolBar;
-    QToolBar* ToolBar1;
-    QFrame* Bevel_Panel;
+    // Panel_ToolBar, Panel_TopToolBar, ToolBar1, Bevel_Panel: from ToolBarFrame.
 
     // Each button is one action with its popup-menu entry: B_Novo and Novo1 are the same
     // object, and so on.

@@ -12,15 +12,12 @@ namespace framework {
 
 // The bare root of the small windows: a caption to replace, a fixed border, centred, and the
 // tool-bar frame. No behaviour of its own.
-class TF_Global_Form5 : public QWidget {
+class TF_Global_Form5 : public QWidget, public ToolBarFrame {
     Q_OBJECT
 public:
     explicit TF_Global_Form5(QWidget* parent = nullptr);
 
-    QFrame* Panel_ToolBar;
-    QFrame* Panel_TopToolBar;
-    QToolBar* ToolBar1;
-    QFrame* Bevel_Panel;
+    // Panel_ToolBar, Panel_TopToolBar, ToolBar1, Bevel_Panel: from ToolBarFrame.
 
     // Where subclasses put their controls, below the tool bar.
     QVBoxLayout* mainLayout() const { return m_layout; }
