@@ -1,6 +1,8 @@
 #include "framework/TF_Preview.h"
 #include "framework/TPreviewViewer.h"
 #include "services/Dialogs.h"
+#include "support/QtTestMain.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,34 +20,6 @@ using framework::TF_Preview;
 
 namespace {
 
-// Shows the window "modally" by running the test's script while it is visible.
-class ScriptedDialogs : public vorna::Dialogs {
-public:
-    std::function<void(QWidget*)> onModal;
-    QString pdfPath;  // where the printer set-up sends the print job; empty = cancelled
-    int printerSetups = 0;
-
-    Button message(const QString&, Icon, unsigned, const QString&) override { return Ok; }
-    ModalResult showModal(QWidget* w) override {
-        w->resize(500, 400);
-        w->show();
-        QApplication::processEvents();
-        if (onModal) onModal(w);
-        w->close();
-        return ModalResult::Ok;
-    }
-    bool printerSetup() override { return false; }
-    bool setupPrinter(QPrinter& printer) override {
-        ++printerSetups;
-        if (pdfPath.isEmpty()) return false;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdfPath);
-        return true;
-    }
-    bool openWithDefaultProgram(const QString&) override { return false; }
-    bool inputText(const QString&, const QString&, QString&, bool) override { return false; }
-};
-
 reports::Document threePages(int* produced) {
     ++*produced;
     reports::Document doc;
@@ -56,25 +30,21 @@ reports::Document threePages(int* produced) {
 
 class Preview : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char arg0[] = "framework_preview_test";
-        static char* argv[] = {arg0, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
-    void SetUp() override {
-        auto d = std::make_unique<ScriptedDialogs>();
-        dialogs = d.get();
-        previous = vorna::installDialogs(std::move(d));
-    }
-    void TearDown() override { vorna::installDialogs(std::move(previous)); }
+    static void SetUpTestSuite() { vorna::test::ensureApplication(); }
+    void SetUp() override { dialogs->setShowWindows(true, QSize(500, 400)); }
 
     void key(TF_Preview* p, int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
         QTest::keyClick(p->NumEdit1, Qt::Key(k), m);
     }
+    // The preview's script while it is shown.
+    void onModal(const std::function<void()>& script) {
+        dialogs->onModal([script](QWidget*) {
+            script();
+            return vorna::Dialogs::ModalResult::Ok;
+        });
+    }
 
-    ScriptedDialogs* dialogs = nullptr;
-    std::unique_ptr<vorna::Dialogs> previous;
+    vorna::test::ScopedScriptedDialogs dialogs;
 };
 
 } // namespace
@@ -84,7 +54,7 @@ TEST_F(Preview, PagesAreProducedOncePerShowAndTheWindowStartsAsDescribed) {
     TF_Preview preview;
     EXPECT_EQ(preview.windowTitle(), QStringLiteral("Visualização"));
     EXPECT_EQ(preview.L_Status->text(), QStringLiteral("..."));
-    dialogs->onModal = [&](QWidget*) {
+    onModal([&] {
         EXPECT_TRUE(preview.Executed);
         EXPECT_EQ(preview.AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
         // The list shows its first entry without applying it.
@@ -93,7 +63,7 @@ TEST_F(Preview, PagesAreProducedOncePerShowAndTheWindowStartsAsDescribed) {
         preview.NumEdit1->setFocus();
         EXPECT_EQ(preview.NumEdit1->text(), QStringLiteral("1"));
         EXPECT_EQ(preview.L_Status->text(), QStringLiteral("Página 1 de 3"));
-    };
+    });
     preview.Execute([&] { return threePages(&produced); });
     EXPECT_EQ(produced, 1);
     preview.Execute([&] { return threePages(&produced); });
@@ -103,7 +73,7 @@ TEST_F(Preview, PagesAreProducedOncePerShowAndTheWindowStartsAsDescribed) {
 TEST_F(Preview, KeysMoveThroughPagesAndScrollBars) {
     int produced = 0;
     TF_Preview preview;
-    dialogs->onModal = [&](QWidget*) {
+    onModal([&] {
         auto* viewer = preview.ppViewer1;
         viewer->setZoomPercent(100);
         QApplication::processEvents();
@@ -159,7 +129,7 @@ TEST_F(Preview, KeysMoveThroughPagesAndScrollBars) {
         EXPECT_TRUE(preview.NumEdit1->hasFocus());
         emit preview.AdrockComboBox1->activated(1);
         EXPECT_EQ(viewer->zoomMode(), framework::TPreviewViewer::ZoomMode::WholePage);
-    };
+    });
     preview.Execute([&] { return threePages(&produced); });
 }
 
@@ -167,18 +137,21 @@ TEST_F(Preview, PrintingGoesToThePrinterOnlyWhenTheSetUpIsConfirmed) {
     QTemporaryDir dir;
     int produced = 0;
     TF_Preview preview;
-    dialogs->onModal = [&](QWidget*) {
-        preview.B_ImprimeClick();  // cancelled
-        dialogs->pdfPath = dir.filePath(QStringLiteral("impresso.pdf"));
+    const QString pdf = dir.filePath(QStringLiteral("impresso.pdf"));
+    dialogs->answerPrinterSetupToPdf(QString());  // the first set-up is cancelled
+    dialogs->answerPrinterSetupToPdf(pdf);
+    onModal([&] {
+        preview.B_ImprimeClick();
+        EXPECT_FALSE(QFileInfo::exists(pdf));
         preview.Imprime1->trigger();
-    };
+    });
     preview.Execute([&] { return threePages(&produced); });
-    EXPECT_EQ(dialogs->printerSetups, 2);
-    ASSERT_TRUE(QFileInfo::exists(dialogs->pdfPath));
+    EXPECT_EQ(dialogs->printerSetups(), 2);
+    ASSERT_TRUE(QFileInfo::exists(pdf));
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext missing";
     QProcess p;
-    p.start(pdftotext, {dialogs->pdfPath, QStringLiteral("-")});
+    p.start(pdftotext, {pdf, QStringLiteral("-")});
     p.waitForFinished(30000);
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(text.contains(QStringLiteral("Página de teste 1")));

@@ -1,6 +1,10 @@
 #include "support/ScriptedDialogs.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QLabel>
+#include <QPrinter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -29,9 +33,19 @@ Dialogs::ModalResult ScriptedDialogs::showModal(QWidget* window) {
         else if (auto* te = window->findChild<QTextEdit*>()) s.detail = te->toPlainText();
     }
     m_shown.push_back(s);
-    if (m_scripts.empty()) return ModalResult::Cancel;
-    ModalScript script = std::move(m_scripts.front());
-    m_scripts.pop_front();
+    ModalScript script;
+    if (!m_scripts.empty()) {
+        script = std::move(m_scripts.front());
+        m_scripts.pop_front();
+    }
+    if (!m_showWindows || !window) return script ? script(window) : ModalResult::Cancel;
+    if (m_windowSize.isValid()) window->resize(m_windowSize);
+    window->show();
+    QApplication::processEvents();
+    struct Close {
+        QWidget* w;
+        ~Close() { w->close(); }
+    } close{window};
     return script ? script(window) : ModalResult::Cancel;
 }
 
@@ -41,6 +55,22 @@ bool ScriptedDialogs::printerSetup() {
     const bool ok = m_printer.front();
     m_printer.pop_front();
     return ok;
+}
+
+bool ScriptedDialogs::setupPrinter(QPrinter& printer) {
+    if (m_pdfJobs.empty()) return printerSetup();
+    m_shown.push_back({Shown::Kind::PrinterSetup, {}, Icon::None, 0, {}, {}});
+    const QString path = m_pdfJobs.front();
+    m_pdfJobs.pop_front();
+    if (path.isEmpty()) return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    return true;
+}
+
+int ScriptedDialogs::printerSetups() const {
+    return int(std::count_if(m_shown.begin(), m_shown.end(),
+                             [](const Shown& s) { return s.kind == Shown::Kind::PrinterSetup; }));
 }
 
 bool ScriptedDialogs::openWithDefaultProgram(const QString& path) {

@@ -2,6 +2,7 @@
 
 #include "services/Dialogs.h"
 
+#include <QSize>
 #include <QString>
 #include <deque>
 #include <functional>
@@ -30,6 +31,7 @@ public:
     Button message(const QString& text, Icon icon, unsigned buttons, const QString& caption = {}) override;
     ModalResult showModal(QWidget* window) override;
     bool printerSetup() override;
+    bool setupPrinter(QPrinter& printer) override;
     bool openWithDefaultProgram(const QString& path) override;
     bool inputText(const QString& caption, const QString& prompt, QString& value, bool password = false) override;
 
@@ -39,9 +41,20 @@ public:
     void onModal(ModalScript script) { m_scripts.push_back(std::move(script)); }
     void answerInput(bool ok, QString value = {}) { m_inputs.push_back({ok, std::move(value)}); }
     void answerPrinterSetup(bool ok) { m_printer.push_back(ok); }
+    // The next printer set-up on a real printer object is confirmed with the job going to
+    // this PDF file (an empty path: the set-up is cancelled).
+    void answerPrinterSetupToPdf(const QString& path) { m_pdfJobs.push_back(path); }
+    // Windows shown modally are really shown (with the events processed) while their script
+    // runs (at `size` when given), and closed after it: for scripts that need focus and
+    // visible widgets.
+    void setShowWindows(bool on, QSize size = {}) {
+        m_showWindows = on;
+        m_windowSize = size;
+    }
 
     const std::vector<Shown>& shown() const { return m_shown; }
     std::vector<Shown> messages() const;
+    int printerSetups() const;
     std::vector<Shown> modals() const;
     void clear() { m_shown.clear(); }
 
@@ -51,6 +64,9 @@ private:
     std::deque<ModalScript> m_scripts;
     std::deque<std::pair<bool, QString>> m_inputs;
     std::deque<bool> m_printer;
+    std::deque<QString> m_pdfJobs;
+    bool m_showWindows = false;
+    QSize m_windowSize;
 };
 
 // Installs a ScriptedDialogs for the life of the object and puts the previous one back.
