@@ -6,6 +6,8 @@
 
 namespace integrations {
 
+struct TResultado;
+
 // The queries of the maker's integration service client, all on the module's database.
 // Each body query reads the columns the service expects; dataSetParaJson turns its rows into
 // the JSON arrays of the requests.
@@ -38,6 +40,10 @@ public:
     db::DataSet Q_QuorvaneApi_Contingencia;  // ID_LINHA_PRODUCAO
     db::DataSet q_log_integracao;            // ID_INTEGRACAO_LOG
     db::DataSet Q_InsereLog;                 // the log package call (statement text only)
+
+    // One row of the integration log for a call of a service resource, through Q_InsereLog.
+    void insereLog(db::Connection& dataBase, int64_t idRecurso, const QString& identificador, const QString& chave,
+                   const TResultado& resultado, const db::Value& idContingencia) const;
 
     // Closes, sets the one parameter and opens.
     static void reabrir(db::DataSet& query, const QString& param, const db::Value& value);

@@ -205,16 +205,7 @@ QString tNicePlanetAPI::executarRequisicao(const QString& url, const QString& bo
 
 void tNicePlanetAPI::gravarLog(const QString& chave, const QString& identificador, const TResultado& resultado,
                                int64_t idRecurso) {
-    FDataBase.execute(FDataModule->Q_InsereLog.sqlText(),
-                      db::Params{{QStringLiteral("p_id_integracao_recurso"), db::Value(idRecurso)},
-                                 {QStringLiteral("p_identificador"), identificador},
-                                 {QStringLiteral("p_chave"), chave},
-                                 {QStringLiteral("p_situacao"), resultado.situacaoIntegracao},
-                                 {QStringLiteral("p_jsonenvio"), resultado.jsonEnvio},
-                                 {QStringLiteral("p_jsonretorno"), resultado.jsonRetorno},
-                                 {QStringLiteral("p_mensagemretorno"), resultado.mensagemRetorno},
-                                 {QStringLiteral("p_resolve_pendencia"), db::Value(0)},
-                                 {QStringLiteral("p_id_quorvaneapi_contingencia"), db::Value(0)}});
+    FDataModule->insereLog(FDataBase, idRecurso, identificador, chave, resultado, db::Value(0));
 }
 
 QString tNicePlanetAPI::formatarData(const QString& data) {

@@ -179,16 +179,7 @@ void tQuorvaneApi::tratarRetorno(const QString& jsonEnvio, const QString& retorn
 void tQuorvaneApi::gravarLog(const QString& identificador, const QString& chave, const TResultado& resultado) {
     const db::Value contingencia =
         FidQuorvaneAPIContingencia.isNull() ? db::Value(int64_t(0)) : FidQuorvaneAPIContingencia;
-    FDataBase.execute(FDataModule->Q_InsereLog.sqlText(),
-                      db::Params{{QStringLiteral("p_id_integracao_recurso"), db::Value(FServicoIdRecurso)},
-                                 {QStringLiteral("p_identificador"), identificador},
-                                 {QStringLiteral("p_chave"), chave},
-                                 {QStringLiteral("p_situacao"), resultado.situacaoIntegracao},
-                                 {QStringLiteral("p_jsonenvio"), resultado.jsonEnvio},
-                                 {QStringLiteral("p_jsonretorno"), resultado.jsonRetorno},
-                                 {QStringLiteral("p_mensagemretorno"), resultado.mensagemRetorno},
-                                 {QStringLiteral("p_resolve_pendencia"), db::Value(0)},
-                                 {QStringLiteral("p_id_quorvaneapi_contingencia"), contingencia}});
+    FDataModule->insereLog(FDataBase, FServicoIdRecurso, identificador, chave, resultado, contingencia);
 }
 
 void tQuorvaneApi::executar(const QByteArray& metodo, const Json& corpo, const QString& identificador,
