@@ -11,15 +11,16 @@
 namespace {
 
 void ensureStarted() {
-    // Widgets need the host's application object; a host that loads the library before
-    // creating it gets the start-up at its first call instead.
+    // Widgets need the host's application object, which every host has by its first call.
     if (!vorna::VornaModule::instance().started() && qobject_cast<QApplication*>(QCoreApplication::instance()))
         vorna::VornaModule::instance().startUp();
 }
 
+// The start-up proper waits for the host's first call: this constructor runs before the
+// static initialisers of the window layers linked into the library (its object comes first),
+// so the windows those layers register would not exist yet.
 __attribute__((constructor)) void vornapecLoad() {
     vorna::installDialogs(std::make_unique<vorna::WidgetDialogs>());
-    ensureStarted();
 }
 
 __attribute__((destructor)) void vornapecUnload() {

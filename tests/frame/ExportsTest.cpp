@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <algorithm>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -60,6 +61,12 @@ TEST(ModuleExports, HostDrivesTheLibrary) {
     ASSERT_TRUE(r);
     ASSERT_TRUE(e);
     EXPECT_EQ(r->objectName(), QStringLiteral("F_RecebimentoGado"));
+    // The window layers linked into the library registered their windows: the real receiving
+    // list (not the stand-in) and the framework's search windows.
+    EXPECT_STREQ(r->metaObject()->className(), "receiving::TF_RecebimentoGado");
+    EXPECT_NE(r->findChild<QWidget*>(QStringLiteral("DBGrid1")), nullptr);
+    const QWidgetList all = QApplication::allWidgets();
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](QWidget* w) { return w->objectName() == u"F_PesquisaGlobal5"; }));
 
     // A failure of the database inside DBSync reaches the host's call.
     conn->executeNative(QStringLiteral("ALTER TABLE \"vorna.vorna_session\" RENAME TO sessao_antiga"));
