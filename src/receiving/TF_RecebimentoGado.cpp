@@ -181,11 +181,23 @@ void TF_RecebimentoGado::B_AlteraClick() {
 }
 
 void TF_RecebimentoGado::DBLookupComboBox1Click() {
-    B_LocalizaClick();
+    searchKeepingFocus(DBLookupComboBox1);
 }
 
 void TF_RecebimentoGado::AdrockDateTimeEdit1Change() {
-    if (AdrockDateTimeEdit1->text().trimmed().size() > 7) B_LocalizaClick();
+    if (AdrockDateTimeEdit1->text().trimmed().size() > 7) searchKeepingFocus(AdrockDateTimeEdit1);
+}
+
+void TF_RecebimentoGado::searchKeepingFocus(QWidget* control) {
+    // The search takes the focus away (so that pending edits are written); a search that
+    // starts while the user types a date must give it back, or the next keys are lost.
+    const bool focused = control->hasFocus();
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    const int cursor = edit ? edit->cursorPosition() : 0;
+    B_LocalizaClick();
+    if (!focused) return;
+    control->setFocus(Qt::OtherFocusReason);
+    if (edit) edit->setCursorPosition(cursor);
 }
 
 QVariant TF_RecebimentoGado::DBGrid1DrawColumnCell(int row, int role) const {

@@ -43,6 +43,7 @@ public:
     void MainTableAfterOpen();
 
 private:
+    void searchKeepingFocus(QWidget* control);
     // The station's scale, reader and printer parameters for the current line's company; an
     // unconfigured station takes the company's default scale model.
     void loadPeripheralParameters();

@@ -9,6 +9,7 @@
 #include "receiving/TF_RecebimentoGadoDetalhe.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QTest>
 #include <optional>
@@ -298,6 +299,31 @@ TEST_F(RecebimentoGadoTest, OnlyACompleteDateTypedStartsASearch) {
         }
     }
     EXPECT_TRUE(dialogs->messages().empty());
+}
+
+TEST_F(RecebimentoGadoTest, TypingADateAtTheKeyboardLosesNoKeyToTheSearches) {
+    auto w = open();
+    QApplication::setActiveWindow(w.get());
+    w->AdrockDateTimeEdit1->clear();
+    w->AdrockDateTimeEdit1->setFocus();
+    w->AdrockDateTimeEdit1->setCursorPosition(0);
+    ASSERT_TRUE(w->AdrockDateTimeEdit1->hasFocus());
+    // Each key goes where the keyboard's focus is, as typed: the searches at "15/12/20" and
+    // "15/12/202" run on the way.
+    for (const QChar c : QStringLiteral("15122026")) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_EQ(target, w->AdrockDateTimeEdit1) << "focus lost before '" << c.toLatin1() << "'";
+        QTest::keyClick(target, c.toLatin1());
+    }
+    EXPECT_EQ(w->AdrockDateTimeEdit1->text(), QStringLiteral("15/12/2026"));
+    EXPECT_EQ(w->MainTable->paramByName(QStringLiteral("DATA_ABATE")).value().toDate(), QDate(2026, 12, 15));
+
+    // Choosing a line with the keyboard keeps the focus on the list too.
+    w->DBLookupComboBox1->setFocus();
+    QTest::keyClick(w->DBLookupComboBox1, Qt::Key_Down);
+    EXPECT_EQ(w->DBLookupComboBox1->KeyValue().toInt(), 2);
+    EXPECT_EQ(w->MainTable->paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).value().toInt(), 2);
+    EXPECT_TRUE(w->DBLookupComboBox1->hasFocus());
 }
 
 TEST_F(RecebimentoGadoTest, ClosingTheDetailAlwaysRefreshesTheList) {
