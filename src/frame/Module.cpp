@@ -43,6 +43,22 @@ void registerModuleWindow(const QString& className, ModuleWindowFactory factory)
     factories().insert(className, std::move(factory));
 }
 
+namespace {
+QPointer<QObject>& moduleObjectPointer() {
+    static QPointer<QObject> object;
+    return object;
+}
+} // namespace
+
+QObject* moduleObject() {
+    QPointer<QObject>& object = moduleObjectPointer();
+    if (!object) {
+        object = new QObject;
+        object->setObjectName(QStringLiteral("ModuleObject"));
+    }
+    return object;
+}
+
 bool hasModuleWindow(const QString& className) {
     return factories().contains(className);
 }
@@ -187,6 +203,7 @@ std::vector<QWidget*> VornaModule::ownedWindows() const {
 }
 
 void VornaModule::unload() {
+    delete moduleObjectPointer().data();
     for (auto& p : m_owned) delete p.data();
     m_owned.clear();
     delete m_applicationWindow.data();

@@ -20,6 +20,11 @@ using ModuleWindowFactory = std::function<QWidget*(QWidget* owner)>;
 void registerModuleWindow(const QString& className, ModuleWindowFactory factory);
 bool hasModuleWindow(const QString& className);
 
+// What the layers attach to the host's application object (an application-wide event filter)
+// hangs from this object: the module's unload deletes it, so nothing of the unloaded library
+// stays behind in the host's event loop.
+QObject* moduleObject();
+
 // The module's life as the host drives it: start-up at load, DBSync, the window exports,
 // LibExit, and the unload.
 class VornaModule {

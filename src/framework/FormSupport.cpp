@@ -1,6 +1,7 @@
 #include "framework/FormSupport.h"
 
 #include "frame/Guard.h"
+#include "frame/Module.h"
 #include "frame/WidgetDialogs.h"
 #include "framework/DBControls.h"
 #include "framework/DBGrid.h"
@@ -62,7 +63,8 @@ DBGrid* plainGridOf(QWidget* w) {
 void enableKeyPreview() {
     static QPointer<KeyPreviewFilter> filter;
     if (filter || !qApp) return;
-    filter = new KeyPreviewFilter(qApp);
+    // Owned by the module, not the host's application: the filter goes with the module.
+    filter = new KeyPreviewFilter(vorna::moduleObject());
     qApp->installEventFilter(filter);
 }
 

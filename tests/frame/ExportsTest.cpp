@@ -6,6 +6,7 @@
 #include "support/QtTestMain.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -80,4 +81,9 @@ TEST(ModuleExports, HostDrivesTheLibrary) {
     EXPECT_FALSE(r || e);
     // The host's session still works after the module is gone.
     EXPECT_EQ(conn->query(QStringLiteral("select 1 x from dual")).rows.size(), 1u);
+    // And its own windows' events pass no filter of the unloaded library (the windows' key
+    // watcher went with it).
+    QWidget hostWindow;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&hostWindow, &key);
 }
