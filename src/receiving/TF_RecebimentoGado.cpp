@@ -1,6 +1,5 @@
 #include "receiving/TF_RecebimentoGado.h"
 
-#include "frame/DatabaseComponent.h"
 #include "frame/Guard.h"
 #include "frame/Module.h"
 #include "frame/Routines.h"

@@ -16,8 +16,7 @@ db::Value firstValue(db::Connection& c, const QString& sql, const db::Params& pa
     return s.next() ? s.value(0) : db::Value();
 }
 
-} // namespace
-
+// The name of a purchase order state ("RE" -> "Recebida"); an unknown code as it is.
 QString purchaseOrderStateText(const QString& situacao) {
     static const QHash<QString, QString> texts{
         {QStringLiteral("AB"), QStringLiteral("Aberta")},    {QStringLiteral("FE"), QStringLiteral("Fechada")},
@@ -26,6 +25,8 @@ QString purchaseOrderStateText(const QString& situacao) {
     };
     return texts.value(situacao.trimmed().toUpper(), situacao);
 }
+
+} // namespace
 
 void registerCattlePackages(db::Connection& conn) {
     // DISTANCIA_PROPRIEDADE_RURAL(property, company, kind): the kilometres of dirt road ('T')
@@ -40,11 +41,11 @@ void registerCattlePackages(db::Connection& conn) {
             if (kind == u"T") column = QStringLiteral("distancia_terra");
             else if (kind == u"A") column = QStringLiteral("distancia_asfalto");
             else throw db::DatabaseError(QStringLiteral("Tipo de distância inválido: \"%1\" (use T ou A).").arg(kind));
-            db::Statement s = c.prepareNative(QStringLiteral("SELECT COALESCE(%1, 0) FROM \"vorna_pec.propriedade_rural\" "
-                                                             "WHERE id_propriedade_rural = :P")
-                                                  .arg(column));
-            s.bind(db::Params{{QStringLiteral("P"), a[0]}});
-            return s.next() ? s.value(0) : db::Value();
+            return firstValue(c,
+                              QStringLiteral("SELECT COALESCE(%1, 0) FROM \"vorna_pec.propriedade_rural\" "
+                                             "WHERE id_propriedade_rural = :P")
+                                  .arg(column),
+                              db::Params{{QStringLiteral("P"), a[0]}});
         });
 
     // PKG_ORDEM_COMPRA_GADO.DESCRICAO_SITUACAO(state): the state's name.

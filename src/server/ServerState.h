@@ -30,8 +30,6 @@ void registerCorePackages(db::Connection& conn, const std::shared_ptr<ServerStat
 
 // Registers the cattle package functions the statements of the windows call.
 void registerCattlePackages(db::Connection& conn);
-// The name of a purchase order state ("RE" -> "Recebida"); an unknown code as it is.
-QString purchaseOrderStateText(const QString& situacao);
 
 // The readable Portuguese text for a raw engine message (pkg_erro.mensagem_erro).
 QString readableError(const QString& raw);
