@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Project set-up, build and run.
 #   ./dev.sh run    install what is missing, build, create the demo plant, run the host
-#   ./dev.sh test   install what is missing, build, run every test
+#   ./dev.sh test   install what is missing, build, run every test (arguments go to ctest)
+#   ./dev.sh build [TARGET...]   build everything or the named targets only
 # Options through the environment: BUILD_DIR (default build), SANITIZE=1 (ASan+UBSan build),
 # JOBS (parallel build jobs, default: number of cores).
 set -euo pipefail
@@ -42,7 +43,9 @@ build() {
     export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
   fi
   cmake "${args[@]}" >/dev/null
-  cmake --build "$BUILD_DIR" -j "$JOBS"
+  local targets=()
+  for t in "$@"; do targets+=(--target "$t"); done
+  cmake --build "$BUILD_DIR" -j "$JOBS" "${targets[@]}"
 }
 
 cmd=${1:-}
@@ -58,6 +61,11 @@ case "$cmd" in
     install_packages
     build
     exec "$BUILD_DIR/tools/vorna-run.sh" "${@:2}"
+    ;;
+  build)
+    # ./dev.sh build [TARGET...]: build everything, or only the named targets
+    install_packages
+    build "${@:2}"
     ;;
   install)
     install_packages

@@ -31,8 +31,11 @@ struct Plant {
 QString plantPath() {
     const QString given = qEnvironmentVariable("VORNA_BENCH_PLANT");
     if (!given.isEmpty()) return given;
-    const int years = qEnvironmentVariableIsSet("VORNA_BENCH_YEARS") ? qEnvironmentVariableIntValue("VORNA_BENCH_YEARS") : 5;
-    return QDir(QStringLiteral(VORNA_BENCH_DIR)).filePath(QStringLiteral("planta-sintetica-%1anos.db").arg(years));
+    const int years = qEnvironmentVariableIsSet("VORNA_BENCH_YEARS")
+                          ? qEnvironmentVariableIntValue("VORNA_BENCH_YEARS")
+                          : 5;
+    return QDir(QStringLiteral(VORNA_BENCH_DIR))
+        .filePath(QStringLiteral("planta-sintetica-%1anos.db").arg(years));
 }
 
 Plant& plant() {
@@ -43,16 +46,23 @@ Plant& plant() {
         made.conn = db::Connection::open(path);
         server::install(*made.conn);
         if (!exists) {
-            const int years = qEnvironmentVariableIsSet("VORNA_BENCH_YEARS") ? qEnvironmentVariableIntValue("VORNA_BENCH_YEARS") : 5;
+            const int years = qEnvironmentVariableIsSet("VORNA_BENCH_YEARS")
+                                  ? qEnvironmentVariableIntValue("VORNA_BENCH_YEARS")
+                                  : 5;
             std::fprintf(stderr, "generating a %d-year synthetic plant in %s ...\n", years, qPrintable(path));
             server::SyntheticOptions o;
             o.days = years * 365;
             const auto report = server::generateSyntheticPlant(*made.conn, o);
-            std::fprintf(stderr, "%lld rows in %.1f s\n", static_cast<long long>(report.rows), report.seconds);
+            std::fprintf(stderr, "%lld rows in %.1f s\n", static_cast<long long>(report.rows),
+                         report.seconds);
         }
         // A day in the middle of the history.
-        const double last = std::floor(made.conn->scalar(QStringLiteral("select max(data_abate) d from vorna_pec.ordem_compra_gado")).toDouble());
-        const double first = std::floor(made.conn->scalar(QStringLiteral("select min(data_abate) d from vorna_pec.ordem_compra_gado")).toDouble());
+        const double last = std::floor(
+            made.conn->scalar(QStringLiteral("select max(data_abate) d from vorna_pec.ordem_compra_gado"))
+                .toDouble());
+        const double first = std::floor(
+            made.conn->scalar(QStringLiteral("select min(data_abate) d from vorna_pec.ordem_compra_gado"))
+                .toDouble());
         made.day = std::floor((first + last) / 2);
         return made;
     }();
@@ -113,16 +123,24 @@ void BM_SearchBare(benchmark::State& state) {
                 ++rows;
                 for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
                     switch (sqlite3_column_type(st, c)) {
-                    case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, c)); break;
-                    case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, c)); break;
-                    case SQLITE_TEXT: benchmark::DoNotOptimize(sqlite3_column_text(st, c)); break;
-                    default: break;
+                    case SQLITE_INTEGER:
+                        benchmark::DoNotOptimize(sqlite3_column_int64(st, c));
+                        break;
+                    case SQLITE_FLOAT:
+                        benchmark::DoNotOptimize(sqlite3_column_double(st, c));
+                        break;
+                    case SQLITE_TEXT:
+                        benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+                        break;
+                    default:
+                        break;
                     }
                 }
             }
         }
     }
-    for (sqlite3_stmt* st : prepared) sqlite3_finalize(st);
+    for (sqlite3_stmt* st : prepared)
+        sqlite3_finalize(st);
     state.counters["rows"] = benchmark::Counter(double(rows), benchmark::Counter::kAvgIterations);
 }
 
@@ -153,9 +171,11 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto has = [&](const char* name) { return reporter.cpu.count(name) > 0; };
-    if (has("BM_SearchDataSet")) std::printf("RATIO receiving_search_ms %.2f\n", reporter.real["BM_SearchDataSet"]);
+    if (has("BM_SearchDataSet"))
+        std::printf("RATIO receiving_search_ms %.2f\n", reporter.real["BM_SearchDataSet"]);
     if (has("BM_SearchDataSet") && has("BM_SearchBare") && reporter.cpu["BM_SearchBare"] > 0)
-        std::printf("RATIO receiving_search %.3f\n", reporter.cpu["BM_SearchDataSet"] / reporter.cpu["BM_SearchBare"]);
+        std::printf("RATIO receiving_search %.3f\n",
+                    reporter.cpu["BM_SearchDataSet"] / reporter.cpu["BM_SearchBare"]);
     benchmark::Shutdown();
     return 0;
 }

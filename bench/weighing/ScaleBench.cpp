@@ -10,9 +10,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -37,7 +36,8 @@ double g_latencyMedianMs = -1;
 template <typename Fn>
 void timed(benchmark::State& state, const std::string& name, int frameLength, Fn&& fn) {
     const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) fn();
+    for (auto _ : state)
+        fn();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetItemsProcessed(state.iterations());
     if (seconds > 0) g_framesPerSecond[name] = double(state.iterations()) / seconds;
@@ -68,7 +68,8 @@ void BM_Generic(benchmark::State& state) {
     b.setTamanhoPeso(6);
     b.setUtilizaEstabilizacaoBalanca(0);
     b.setQuantidadeVerificacoesPeso(3);
-    const QString frame = QStringLiteral("\x02" "E001234\r");
+    const QString frame = QStringLiteral("\x02"
+                                         "E001234\r");
     timed(state, "generic", int(frame.size()), [&] {
         b.processarString(frame);
         benchmark::DoNotOptimize(b.FPeso);
@@ -79,7 +80,8 @@ BENCHMARK(BM_Generic);
 void BM_Toledo(benchmark::State& state) {
     const auto p = model("TOLEDO");
     TPesagem w;
-    const QString frame = QStringLiteral("\x02" "0E0001234000000\r");
+    const QString frame = QStringLiteral("\x02"
+                                         "0E0001234000000\r");
     timed(state, "toledo", int(frame.size()), [&] {
         ReadScaleFrame(w, p, frame);
         benchmark::DoNotOptimize(w.Peso);
@@ -93,7 +95,8 @@ void BM_Lider(benchmark::State& state) {
     p.PosicoesInicioPeso = 1;
     p.PosicoesInicioEstab = 7;
     TPesagem w;
-    const QString frame = QStringLiteral("\x02" "001234E\x03");
+    const QString frame = QStringLiteral("\x02"
+                                         "001234E\x03");
     timed(state, "lider", int(frame.size()), [&] {
         ReadScaleFrame(w, p, frame);
         benchmark::DoNotOptimize(w.Peso);
@@ -103,14 +106,20 @@ BENCHMARK(BM_Lider);
 
 void BM_ExtractLastFrame(benchmark::State& state) {
     const QString s = QStringLiteral("\x02"), e = QStringLiteral("\x03");
-    const QString text = QStringLiteral("\x02" "001234E\x03\x02" "001235E\x03\x02" "001236E\x03\x02" "00");
-    timed(state, "extract_last_frame", int(text.size()), [&] { benchmark::DoNotOptimize(ExtractLastFrame(s, e, text)); });
+    const QString text = QStringLiteral("\x02"
+                                        "001234E\x03\x02"
+                                        "001235E\x03\x02"
+                                        "001236E\x03\x02"
+                                        "00");
+    timed(state, "extract_last_frame", int(text.size()),
+          [&] { benchmark::DoNotOptimize(ExtractLastFrame(s, e, text)); });
 }
 BENCHMARK(BM_ExtractLastFrame);
 
 void BM_Splitter(benchmark::State& state) {
     PacketSplitter splitter(QStringLiteral("\x02"), QStringLiteral("\r"));
-    const QString frame = QStringLiteral("\x02" "E001234\r");
+    const QString frame = QStringLiteral("\x02"
+                                         "E001234\r");
     timed(state, "splitter", int(frame.size()), [&] { benchmark::DoNotOptimize(splitter.feed(frame)); });
 }
 BENCHMARK(BM_Splitter);
@@ -140,7 +149,7 @@ void BM_PtyLatency(benchmark::State& state) {
     p.PosicoesInicioPeso = 3;
     p.TamanhoString = 6;
     p.UtilizaEstabilizacaoBalanca = 0;
-    p.QuantidadeVerificacaoPeso = 1000000;  // never stable: no buffer clearing in the way
+    p.QuantidadeVerificacaoPeso = 1000000; // never stable: no buffer clearing in the way
     ScaleReader reader;
     reader.setParameters(p);
     if (!reader.open()) {
@@ -150,14 +159,16 @@ void BM_PtyLatency(benchmark::State& state) {
     }
     bool got = false;
     QObject::connect(&reader, &ScaleReader::readingReady, [&](const ScaleReading&) { got = true; });
-    const QByteArray frame("\x02" "I001234\r");
+    const QByteArray frame("\x02"
+                           "I001234\r");
     std::vector<double> samples;
     for (auto _ : state) {
         got = false;
         QElapsedTimer t;
         [[maybe_unused]] auto n = ::write(master, frame.constData(), size_t(frame.size()));
         t.start();
-        while (!got && t.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        while (!got && t.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         const double ms = double(t.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1000.0);
         samples.push_back(ms);

@@ -23,7 +23,8 @@ FieldType typeFromDeclaration(const char* decl) {
     if (d.isEmpty()) return FieldType::Null;
     if (d.startsWith(u"DATE") || d.startsWith(u"TIMESTAMP")) return FieldType::DateTime;
     if (d.contains(u"BLOB") || d.contains(u"RAW")) return FieldType::Blob;
-    if (d.contains(u"CHAR") || d.contains(u"CLOB") || d.contains(u"TEXT") || d == u"LONG") return FieldType::Text;
+    if (d.contains(u"CHAR") || d.contains(u"CLOB") || d.contains(u"TEXT") || d == u"LONG")
+        return FieldType::Text;
     if (d.startsWith(u"INT") || d == u"BIGINT" || d == u"SMALLINT") return FieldType::Integer;
     if (d.startsWith(u"NUMBER") || d.startsWith(u"NUMERIC") || d.startsWith(u"DECIMAL")) {
         const qsizetype open = d.indexOf(QLatin1Char('('));
@@ -39,26 +40,39 @@ FieldType typeFromDeclaration(const char* decl) {
 
 Value valueOf(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return Value(int64_t(sqlite3_value_int64(v)));
-    case SQLITE_FLOAT: return Value(sqlite3_value_double(v));
+    case SQLITE_INTEGER:
+        return Value(int64_t(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return Value(sqlite3_value_double(v));
     case SQLITE_TEXT:
-        return Value(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+        return Value(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
     case SQLITE_BLOB:
-        return Value::blob(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
-    default: return {};
+        return Value::blob(
+            QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+    default:
+        return {};
     }
 }
 
 void setResult(sqlite3_context* ctx, const Value& v) {
     switch (v.type()) {
-    case FieldType::Null: sqlite3_result_null(ctx); break;
-    case FieldType::Integer: sqlite3_result_int64(ctx, v.toInt()); break;
+    case FieldType::Null:
+        sqlite3_result_null(ctx);
+        break;
+    case FieldType::Integer:
+        sqlite3_result_int64(ctx, v.toInt());
+        break;
     case FieldType::Float:
-    case FieldType::DateTime: sqlite3_result_double(ctx, v.toDouble()); break;
+    case FieldType::DateTime:
+        sqlite3_result_double(ctx, v.toDouble());
+        break;
     case FieldType::Text: {
         const QByteArray u = v.toString().toUtf8();
-        if (u.isEmpty()) sqlite3_result_null(ctx);  // '' is NULL
-        else sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        if (u.isEmpty())
+            sqlite3_result_null(ctx); // '' is NULL
+        else
+            sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
         break;
     }
     case FieldType::Blob: {
@@ -78,7 +92,8 @@ void callServerFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     auto* slot = static_cast<FunctionSlot*>(sqlite3_user_data(ctx));
     std::vector<Value> args;
     args.reserve(size_t(argc));
-    for (int i = 0; i < argc; ++i) args.push_back(valueOf(argv[i]));
+    for (int i = 0; i < argc; ++i)
+        args.push_back(valueOf(argv[i]));
     try {
         setResult(ctx, (*slot->fn)(*slot->conn, args));
     } catch (const Error& e) {
@@ -116,10 +131,12 @@ void CallArgs::writeBack(Params& params) const {
 
 // ---- Statement -----------------------------------------------------------------------
 
-Statement::Statement(Connection* c, sqlite3_stmt* s, QString text) : m_conn(c), m_stmt(s), m_text(std::move(text)) {
+Statement::Statement(Connection* c, sqlite3_stmt* s, QString text)
+    : m_conn(c), m_stmt(s), m_text(std::move(text)) {
     const int n = sqlite3_column_count(s);
     m_declTypes.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) m_declTypes.push_back(typeFromDeclaration(sqlite3_column_decltype(s, i)));
+    for (int i = 0; i < n; ++i)
+        m_declTypes.push_back(typeFromDeclaration(sqlite3_column_decltype(s, i)));
 }
 
 Statement::Statement(Statement&& o) noexcept
@@ -151,8 +168,8 @@ void Statement::bind(const Params& params) {
         const QString name = parameterName(i);
         const Value* v = params.find(name);
         if (!v)
-            throw DatabaseError(QStringLiteral("ORA-01008: nem todas as variáveis são limitadas (%1)").arg(name), 0,
-                                m_text);
+            throw DatabaseError(
+                QStringLiteral("ORA-01008: nem todas as variáveis são limitadas (%1)").arg(name), 0, m_text);
         bindValue(i, *v);
     }
 }
@@ -169,10 +186,16 @@ QString Statement::parameterName(int index) const {
 void Statement::bindValue(int i, const Value& v) {
     int rc = SQLITE_OK;
     switch (v.type()) {
-    case FieldType::Null: rc = sqlite3_bind_null(m_stmt, i); break;
-    case FieldType::Integer: rc = sqlite3_bind_int64(m_stmt, i, v.toInt()); break;
+    case FieldType::Null:
+        rc = sqlite3_bind_null(m_stmt, i);
+        break;
+    case FieldType::Integer:
+        rc = sqlite3_bind_int64(m_stmt, i, v.toInt());
+        break;
     case FieldType::Float:
-    case FieldType::DateTime: rc = sqlite3_bind_double(m_stmt, i, v.toDouble()); break;
+    case FieldType::DateTime:
+        rc = sqlite3_bind_double(m_stmt, i, v.toDouble());
+        break;
     case FieldType::Text: {
         const QByteArray u = v.toString().toUtf8();
         // The server takes empty text as NULL.
@@ -244,7 +267,8 @@ Value Statement::value(int i) const {
     case SQLITE_BLOB:
         return Value::blob(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)),
                                       sqlite3_column_bytes(m_stmt, i)));
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -270,12 +294,14 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const Options&
     if (rc != SQLITE_OK) {
         const QString msg = db ? fromUtf8(sqlite3_errmsg(db)) : QString::fromLatin1(sqlite3_errstr(rc));
         if (db) sqlite3_close_v2(db);
-        throw DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, msg), rc);
+        throw DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, msg),
+                            rc);
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, options.busyTimeoutMs);
     std::unique_ptr<Connection> c(new Connection(db, true, options.user));
-    c->executeNative(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;"));
+    c->executeNative(
+        QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;"));
     c->installBuiltins();
     return c;
 }
@@ -296,8 +322,8 @@ Connection::~Connection() {
         // keys a function by name and argument count, so each is removed with its own count.
         uninstallOracleFunctions(*this);
         for (const auto& [name, argc] : m_registered)
-            sqlite3_create_function_v2(m_db, name.constData(), argc, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
-                                       nullptr);
+            sqlite3_create_function_v2(m_db, name.constData(), argc, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr);
     }
 }
 
@@ -310,8 +336,9 @@ void Connection::installBuiltins() {
                      [](Connection& c, const std::vector<Value>&) { return Value::dateTime(c.serverNow()); });
     registerFunction(QStringLiteral("vorna_user"), 0,
                      [](Connection& c, const std::vector<Value>&) { return Value(c.user()); });
-    registerFunction(QStringLiteral("vorna_nextval"), 1,
-                     [](Connection& c, const std::vector<Value>& a) { return Value(c.nextValue(a[0].toString())); });
+    registerFunction(QStringLiteral("vorna_nextval"), 1, [](Connection& c, const std::vector<Value>& a) {
+        return Value(c.nextValue(a[0].toString()));
+    });
     installOracleFunctions(*this);
 }
 
@@ -364,7 +391,8 @@ QueryResult Connection::query(const QString& oracleSql, const Params& params) {
     while (s.next()) {
         std::vector<Value> row;
         row.reserve(size_t(n));
-        for (int i = 0; i < n; ++i) row.push_back(s.value(i));
+        for (int i = 0; i < n; ++i)
+            row.push_back(s.value(i));
         r.rows.push_back(std::move(row));
     }
     return r;
@@ -398,8 +426,10 @@ int Connection::execute(const QString& oracleSql, Params& params) {
     case Translation::Kind::Rollback:
         if (inTransaction()) rollback();
         return 0;
-    case Translation::Kind::Block: return runBlock(*t, params, oracleSql);
-    default: return runSql(t->sql, params, oracleSql);
+    case Translation::Kind::Block:
+        return runBlock(*t, params, oracleSql);
+    default:
+        return runSql(t->sql, params, oracleSql);
     }
 }
 
@@ -407,7 +437,9 @@ int Connection::runBlock(const Translation& t, Params& params, const QString& te
     int changed = 0;
     for (const BlockStep& step : t.steps) {
         switch (step.kind) {
-        case BlockStep::Kind::Sql: changed += runSql(step.sql, params, text); break;
+        case BlockStep::Kind::Sql:
+            changed += runSql(step.sql, params, text);
+            break;
         case BlockStep::Kind::Commit:
             if (inTransaction()) commit();
             break;
@@ -417,11 +449,13 @@ int Connection::runBlock(const Translation& t, Params& params, const QString& te
         case BlockStep::Kind::Call: {
             std::vector<Value> values;
             if (!step.argumentExprs.isEmpty()) {
-                Statement s = prepareNative(QStringLiteral("SELECT ") + step.argumentExprs.join(QStringLiteral(", ")));
+                Statement s =
+                    prepareNative(QStringLiteral("SELECT ") + step.argumentExprs.join(QStringLiteral(", ")));
                 s.m_text = text;
                 s.bind(params);
                 if (s.next())
-                    for (int i = 0; i < s.columnCount(); ++i) values.push_back(s.value(i));
+                    for (int i = 0; i < s.columnCount(); ++i)
+                        values.push_back(s.value(i));
             }
             CallArgs args(std::move(values), step.argumentBinds);
             callProcedure(step.procedure, args);
@@ -461,7 +495,8 @@ bool Connection::inTransaction() const {
     return sqlite3_get_autocommit(m_db) == 0;
 }
 
-void Connection::registerFunction(const QString& qualifiedName, int argCount, ServerFunction fn, bool deterministic) {
+void Connection::registerFunction(const QString& qualifiedName, int argCount, ServerFunction fn,
+                                  bool deterministic) {
     const QString name = qualifiedName.toLower();
     auto shared = std::make_shared<ServerFunction>(std::move(fn));
     auto* slot = new FunctionSlot{this, shared};
@@ -472,7 +507,8 @@ void Connection::registerFunction(const QString& qualifiedName, int argCount, Se
     if (rc != SQLITE_OK) throw lastError(name);
     m_functions.insert(name, shared);
     const std::pair<QByteArray, int> key(name.toUtf8(), argCount);
-    if (std::find(m_registered.begin(), m_registered.end(), key) == m_registered.end()) m_registered.push_back(key);
+    if (std::find(m_registered.begin(), m_registered.end(), key) == m_registered.end())
+        m_registered.push_back(key);
     m_translator.clearCache();
 }
 
@@ -491,7 +527,8 @@ bool Connection::hasProcedure(const QString& qualifiedName) const {
 void Connection::callProcedure(const QString& qualifiedName, CallArgs& args) {
     const auto it = m_procedures.constFind(qualifiedName.toLower());
     if (it == m_procedures.constEnd())
-        throw DatabaseError(QStringLiteral("PLS-00201: o identificador '%1' deve ser declarado").arg(qualifiedName.toUpper()));
+        throw DatabaseError(QStringLiteral("PLS-00201: o identificador '%1' deve ser declarado")
+                                .arg(qualifiedName.toUpper()));
     it.value()(*this, args);
 }
 
@@ -500,10 +537,11 @@ double Connection::serverNow() const {
 }
 
 void Connection::createSequence(const QString& sequence, int64_t start, int64_t increment) {
-    executeNative(QStringLiteral("CREATE TABLE IF NOT EXISTS \"vorna.sequences\"("
-                                 "name TEXT PRIMARY KEY, last_value INTEGER NOT NULL, increment INTEGER NOT NULL)"));
-    Statement s = prepareNative(QStringLiteral(
-        "INSERT INTO \"vorna.sequences\"(name, last_value, increment) VALUES (:N, :V, :I) ON CONFLICT(name) DO NOTHING"));
+    executeNative(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS \"vorna.sequences\"("
+                       "name TEXT PRIMARY KEY, last_value INTEGER NOT NULL, increment INTEGER NOT NULL)"));
+    Statement s = prepareNative(QStringLiteral("INSERT INTO \"vorna.sequences\"(name, last_value, increment) "
+                                               "VALUES (:N, :V, :I) ON CONFLICT(name) DO NOTHING"));
     s.bind(Params{{QStringLiteral("N"), sequence.toLower()},
                   {QStringLiteral("V"), Value(int64_t(start - increment))},
                   {QStringLiteral("I"), Value(int64_t(increment))}});
@@ -514,14 +552,17 @@ int64_t Connection::nextValue(const QString& sequence) {
     const QString name = sequence.toLower();
     Statement s = [&] {
         try {
-            return prepareNative(QStringLiteral("UPDATE \"vorna.sequences\" SET last_value = last_value + increment "
-                                                "WHERE name = :N RETURNING last_value"));
+            return prepareNative(
+                QStringLiteral("UPDATE \"vorna.sequences\" SET last_value = last_value + increment "
+                               "WHERE name = :N RETURNING last_value"));
         } catch (const DatabaseError&) {
-            throw DatabaseError(QStringLiteral("ORA-02289: a sequência não existe: %1").arg(sequence.toUpper()));
+            throw DatabaseError(
+                QStringLiteral("ORA-02289: a sequência não existe: %1").arg(sequence.toUpper()));
         }
     }();
     s.bind(Params{{QStringLiteral("N"), name}});
-    if (!s.next()) throw DatabaseError(QStringLiteral("ORA-02289: a sequência não existe: %1").arg(sequence.toUpper()));
+    if (!s.next())
+        throw DatabaseError(QStringLiteral("ORA-02289: a sequência não existe: %1").arg(sequence.toUpper()));
     const int64_t v = s.value(0).toInt();
     s.execute();
     return v;

@@ -70,7 +70,7 @@ public:
     // The declared type of the column in the table ("DATE", "NUMBER(10)"), empty for
     // computed columns.
     QString declaredType(int i) const;
-    FieldType columnType(int i) const;  // from the declared type; Null when unknown
+    FieldType columnType(int i) const; // from the declared type; Null when unknown
     Value value(int i) const;
     sqlite3_stmt* handle() const { return m_stmt; }
     const QString& text() const { return m_text; }
@@ -99,7 +99,7 @@ class Connection {
 public:
     struct Options {
         QString user = QStringLiteral("VORNA");
-        bool create = true;   // create the file when missing
+        bool create = true; // create the file when missing
         int busyTimeoutMs = 5000;
     };
 
@@ -116,7 +116,7 @@ public:
 
     sqlite3* handle() const { return m_db; }
     bool ownsHandle() const { return m_owns; }
-    QString path() const;  // the main database file
+    QString path() const; // the main database file
 
     // Statements in the Oracle dialect.
     Statement prepare(const QString& oracleSql);
@@ -142,7 +142,8 @@ public:
     bool inTransaction() const;
 
     // Server code registry.
-    void registerFunction(const QString& qualifiedName, int argCount, ServerFunction fn, bool deterministic = false);
+    void registerFunction(const QString& qualifiedName, int argCount, ServerFunction fn,
+                          bool deterministic = false);
     void registerProcedure(const QString& qualifiedName, ServerProcedure proc);
     bool hasFunction(const QString& qualifiedName) const;
     bool hasProcedure(const QString& qualifiedName) const;
@@ -151,7 +152,7 @@ public:
     // Server clock: the machine clock plus an offset in days.
     void setClockOffsetDays(double days) { m_clockOffset = days; }
     double clockOffsetDays() const { return m_clockOffset; }
-    double serverNow() const;  // day number
+    double serverNow() const; // day number
     QString user() const { return m_user; }
     void setUser(const QString& user) { m_user = user.toUpper(); }
 
@@ -198,7 +199,10 @@ public:
     }
     ~Transaction() {
         if (m_owner && !m_done && m_conn.inTransaction()) {
-            try { m_conn.rollback(); } catch (...) {}
+            try {
+                m_conn.rollback();
+            } catch (...) {
+            }
         }
     }
     void commit() {

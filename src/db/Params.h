@@ -14,7 +14,8 @@ class Params {
 public:
     Params() = default;
     Params(std::initializer_list<std::pair<QString, Value>> init) {
-        for (const auto& [n, v] : init) set(n, v);
+        for (const auto& [n, v] : init)
+            set(n, v);
     }
 
     Params& set(const QString& name, const Value& value);
@@ -30,7 +31,7 @@ public:
     static QString normalize(const QString& name);
 
 private:
-    std::vector<std::pair<QString, Value>> m_items;  // normalized name, value
+    std::vector<std::pair<QString, Value>> m_items; // normalized name, value
 };
 
 } // namespace db

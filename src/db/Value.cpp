@@ -82,12 +82,18 @@ Value Value::fromVariant(const QVariant& v) {
 
 FieldType Value::type() const {
     switch (m_v.index()) {
-    case 1: return FieldType::Integer;
-    case 2: return FieldType::Float;
-    case 3: return FieldType::Text;
-    case 4: return FieldType::DateTime;
-    case 5: return FieldType::Blob;
-    default: return FieldType::Null;
+    case 1:
+        return FieldType::Integer;
+    case 2:
+        return FieldType::Float;
+    case 3:
+        return FieldType::Text;
+    case 4:
+        return FieldType::DateTime;
+    case 5:
+        return FieldType::Blob;
+    default:
+        return FieldType::Null;
     }
 }
 
@@ -109,64 +115,86 @@ double textToDouble(const QString& text) {
 
 int64_t Value::toInt() const {
     switch (m_v.index()) {
-    case 0: return 0;
-    case 1: return std::get<int64_t>(m_v);
-    case 2: return std::llround(std::get<double>(m_v));
+    case 0:
+        return 0;
+    case 1:
+        return std::get<int64_t>(m_v);
+    case 2:
+        return std::llround(std::get<double>(m_v));
     case 3: {
         const QString& s = std::get<QString>(m_v);
         bool ok = false;
         int64_t i = s.trimmed().toLongLong(&ok);
         return ok ? i : std::llround(textToDouble(s));
     }
-    case 4: return int64_t(std::floor(std::get<DateTag>(m_v).day));
-    default: throw ConversionError(QStringLiteral("Valor binário não pode ser lido como número"));
+    case 4:
+        return int64_t(std::floor(std::get<DateTag>(m_v).day));
+    default:
+        throw ConversionError(QStringLiteral("Valor binário não pode ser lido como número"));
     }
 }
 
 double Value::toDouble() const {
     switch (m_v.index()) {
-    case 0: return 0.0;
-    case 1: return double(std::get<int64_t>(m_v));
-    case 2: return std::get<double>(m_v);
-    case 3: return textToDouble(std::get<QString>(m_v));
-    case 4: return std::get<DateTag>(m_v).day;
-    default: throw ConversionError(QStringLiteral("Valor binário não pode ser lido como número"));
+    case 0:
+        return 0.0;
+    case 1:
+        return double(std::get<int64_t>(m_v));
+    case 2:
+        return std::get<double>(m_v);
+    case 3:
+        return textToDouble(std::get<QString>(m_v));
+    case 4:
+        return std::get<DateTag>(m_v).day;
+    default:
+        throw ConversionError(QStringLiteral("Valor binário não pode ser lido como número"));
     }
 }
 
 QString Value::toString() const {
     switch (m_v.index()) {
-    case 0: return {};
-    case 1: return QString::number(std::get<int64_t>(m_v));
-    case 2: return QString::number(std::get<double>(m_v), 'g', 15);
-    case 3: return std::get<QString>(m_v);
+    case 0:
+        return {};
+    case 1:
+        return QString::number(std::get<int64_t>(m_v));
+    case 2:
+        return QString::number(std::get<double>(m_v), 'g', 15);
+    case 3:
+        return std::get<QString>(m_v);
     case 4: {
         const QDateTime dt = fromDayNumber(std::get<DateTag>(m_v).day);
         if (dt.time().msecsSinceStartOfDay() == 0) return dt.toString(QStringLiteral("dd/MM/yyyy"));
         return dt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     }
-    default: return QString::fromLatin1(std::get<QByteArray>(m_v).toHex());
+    default:
+        return QString::fromLatin1(std::get<QByteArray>(m_v).toHex());
     }
 }
 
 double Value::toDayNumber() const {
     switch (m_v.index()) {
-    case 0: return 0.0;
-    case 4: return std::get<DateTag>(m_v).day;
+    case 0:
+        return 0.0;
+    case 4:
+        return std::get<DateTag>(m_v).day;
     case 1:
-    case 2: return toDouble();
-    case 3: return db::toDayNumber(toDateTime());
-    default: throw ConversionError(QStringLiteral("Valor binário não pode ser lido como data"));
+    case 2:
+        return toDouble();
+    case 3:
+        return db::toDayNumber(toDateTime());
+    default:
+        throw ConversionError(QStringLiteral("Valor binário não pode ser lido como data"));
     }
 }
 
 QDateTime Value::toDateTime() const {
     switch (m_v.index()) {
-    case 0: return {};
+    case 0:
+        return {};
     case 3: {
         const QString s = std::get<QString>(m_v).trimmed();
-        for (const auto* fmt : {u"dd/MM/yyyy hh:mm:ss", u"dd/MM/yyyy hh:mm", u"dd/MM/yyyy", u"yyyy-MM-dd hh:mm:ss",
-                                u"yyyy-MM-ddThh:mm:ss", u"yyyy-MM-dd"}) {
+        for (const auto* fmt : {u"dd/MM/yyyy hh:mm:ss", u"dd/MM/yyyy hh:mm", u"dd/MM/yyyy",
+                                u"yyyy-MM-dd hh:mm:ss", u"yyyy-MM-ddThh:mm:ss", u"yyyy-MM-dd"}) {
             const QString f = QString::fromUtf16(fmt);
             QDateTime dt = QDateTime::fromString(s, f);
             if (dt.isValid()) return dt;
@@ -177,27 +205,38 @@ QDateTime Value::toDateTime() const {
         }
         throw ConversionError(QStringLiteral("'%1' não é uma data válida").arg(s));
     }
-    case 5: throw ConversionError(QStringLiteral("Valor binário não pode ser lido como data"));
-    default: return fromDayNumber(toDayNumber());
+    case 5:
+        throw ConversionError(QStringLiteral("Valor binário não pode ser lido como data"));
+    default:
+        return fromDayNumber(toDayNumber());
     }
 }
 
 QByteArray Value::toBlob() const {
     switch (m_v.index()) {
-    case 0: return {};
-    case 5: return std::get<QByteArray>(m_v);
-    default: return toString().toUtf8();
+    case 0:
+        return {};
+    case 5:
+        return std::get<QByteArray>(m_v);
+    default:
+        return toString().toUtf8();
     }
 }
 
 QVariant Value::toVariant() const {
     switch (m_v.index()) {
-    case 1: return QVariant::fromValue<qlonglong>(std::get<int64_t>(m_v));
-    case 2: return std::get<double>(m_v);
-    case 3: return std::get<QString>(m_v);
-    case 4: return fromDayNumber(std::get<DateTag>(m_v).day);
-    case 5: return std::get<QByteArray>(m_v);
-    default: return {};
+    case 1:
+        return QVariant::fromValue<qlonglong>(std::get<int64_t>(m_v));
+    case 2:
+        return std::get<double>(m_v);
+    case 3:
+        return std::get<QString>(m_v);
+    case 4:
+        return fromDayNumber(std::get<DateTag>(m_v).day);
+    case 5:
+        return std::get<QByteArray>(m_v);
+    default:
+        return {};
     }
 }
 

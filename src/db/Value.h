@@ -41,7 +41,11 @@ public:
     Value(const QDateTime& v);
     Value(const QDate& v);
     static Value blob(const QByteArray& bytes);
-    static Value dateTime(double dayNumber) { Value r; r.m_v = DateTag{dayNumber}; return r; }
+    static Value dateTime(double dayNumber) {
+        Value r;
+        r.m_v = DateTag{dayNumber};
+        return r;
+    }
     static Value fromVariant(const QVariant& v);
 
     FieldType type() const;
@@ -51,7 +55,7 @@ public:
     // as 0, 0.0, empty text, invalid date.
     int64_t toInt() const;
     double toDouble() const;
-    QString toString() const;  // the text form: numbers plainly, dates dd/mm/yyyy [hh:nn:ss]
+    QString toString() const; // the text form: numbers plainly, dates dd/mm/yyyy [hh:nn:ss]
     double toDayNumber() const;
     QDateTime toDateTime() const;
     QDate toDate() const { return toDateTime().date(); }

@@ -47,8 +47,9 @@ DatabaseComponent::~DatabaseComponent() {
 
 void DatabaseComponent::setParams(const QStringList& params) {
     if (connected())
-        throw db::DatabaseError(QStringLiteral("Os parâmetros de %1 só podem ser trocados com a conexão fechada")
-                                    .arg(m_databaseName));
+        throw db::DatabaseError(
+            QStringLiteral("Os parâmetros de %1 só podem ser trocados com a conexão fechada")
+                .arg(m_databaseName));
     m_params = params;
 }
 
@@ -90,7 +91,8 @@ void DatabaseComponent::open() {
     if (connected()) return;
     const QString file = param(QStringLiteral("SERVER NAME"));
     if (file.isEmpty())
-        throw db::DatabaseError(QStringLiteral("Parâmetro SERVER NAME não informado para %1").arg(m_databaseName));
+        throw db::DatabaseError(
+            QStringLiteral("Parâmetro SERVER NAME não informado para %1").arg(m_databaseName));
     db::Connection::Options options;
     options.create = false;
     const QString user = param(QStringLiteral("USER NAME"));

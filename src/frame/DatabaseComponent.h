@@ -62,8 +62,8 @@ signals:
 private:
     QString m_databaseName = QStringLiteral("Data_Base");
     QStringList m_params;
-    db::Connection* m_connection = nullptr;      // the session in use
-    std::unique_ptr<db::Connection> m_owned;     // ours when we connected or wrapped
+    db::Connection* m_connection = nullptr;  // the session in use
+    std::unique_ptr<db::Connection> m_owned; // ours when we connected or wrapped
     sqlite3* m_attached = nullptr;
 };
 

@@ -22,8 +22,7 @@ void handleUnhandledException(QObject* sender, const std::exception& e);
 bool runGuarded(QObject* sender, const std::function<void()>& handler);
 
 // Wraps a slot for connect(): connect(button, &QPushButton::clicked, this, guarded(this, [this] { ... })).
-template <typename F>
-auto guarded(QObject* sender, F&& f) {
+template <typename F> auto guarded(QObject* sender, F&& f) {
     return [sender, f = std::forward<F>(f)](auto&&... args) {
         // Signals may carry arguments the handler does not take (clicked(bool)).
         if constexpr (std::is_invocable_v<F&, decltype(args)...>)

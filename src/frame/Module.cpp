@@ -13,8 +13,8 @@
 
 #include <QHash>
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QLocale>
+#include <QVBoxLayout>
 
 namespace vorna {
 
@@ -27,8 +27,9 @@ QHash<QString, ModuleWindowFactory>& factories() {
 // The stand-in of a window whose layer is not part of this build yet.
 class StandInWindow : public QWidget {
 public:
-    StandInWindow(const QString& className, const QString& caption, QWidget* owner) : QWidget(owner, Qt::Window) {
-        setObjectName(className.mid(1));  // TF_X is the form F_X
+    StandInWindow(const QString& className, const QString& caption, QWidget* owner)
+        : QWidget(owner, Qt::Window) {
+        setObjectName(className.mid(1)); // TF_X is the form F_X
         setWindowTitle(caption);
         resize(800, 500);
         auto* text = new QLabel(caption, this);
@@ -101,11 +102,13 @@ void VornaModule::startUp() {
 
 QString VornaModule::ReadHostConnectionParams() {
     db::Connection& c = database(QStringLiteral("data_base"));
-    const db::QueryResult rows =
-        c.query(QStringLiteral("select * from vorna.vorna_session where name like '*BDE*%' order by n_value"));
+    const db::QueryResult rows = c.query(
+        QStringLiteral("select * from vorna.vorna_session where name like '*BDE*%' order by n_value"));
     QStringList list;
     for (size_t i = 0; i < rows.rows.size(); ++i)
-        list << rows.value(i, QStringLiteral("name")).toString().remove(QStringLiteral("*BDE*"), Qt::CaseSensitive) +
+        list << rows.value(i, QStringLiteral("name"))
+                        .toString()
+                        .remove(QStringLiteral("*BDE*"), Qt::CaseSensitive) +
                     u'=' + rows.value(i, QStringLiteral("c_value")).toString();
     // The password is among them: nothing of the hand-over stays in the table. The commit is
     // the host's connection's business.
@@ -204,7 +207,8 @@ std::vector<QWidget*> VornaModule::ownedWindows() const {
 
 void VornaModule::unload() {
     delete moduleObjectPointer().data();
-    for (auto& p : m_owned) delete p.data();
+    for (auto& p : m_owned)
+        delete p.data();
     m_owned.clear();
     delete m_applicationWindow.data();
     delete DataModule_Library();

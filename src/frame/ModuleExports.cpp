@@ -12,7 +12,8 @@ namespace {
 
 void ensureStarted() {
     // Widgets need the host's application object, which every host has by its first call.
-    if (!vorna::VornaModule::instance().started() && qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (!vorna::VornaModule::instance().started() &&
+        qobject_cast<QApplication*>(QCoreApplication::instance()))
         vorna::VornaModule::instance().startUp();
 }
 

@@ -25,17 +25,18 @@ db::Connection& dataBase() {
 
 QString lines(std::initializer_list<const char16_t*> parts) {
     QStringList l;
-    for (const char16_t* p : parts) l << QString::fromUtf16(p);
+    for (const char16_t* p : parts)
+        l << QString::fromUtf16(p);
     return l.join(u'\n');
 }
 
 // The columns of VORNA.CONFIG_VORNA that the module reads.
 const QStringList& systemParameterColumns() {
     static const QStringList k = {
-        QStringLiteral("CALCULO_FATURAMENTO"),          QStringLiteral("CODIGO_PAIS_EMPRESA"),
-        QStringLiteral("LAYOUT_ESCALA_ABATE"),          QStringLiteral("LAYOUT_TICKET_BALANCAO_RECEB"),
+        QStringLiteral("CALCULO_FATURAMENTO"),           QStringLiteral("CODIGO_PAIS_EMPRESA"),
+        QStringLiteral("LAYOUT_ESCALA_ABATE"),           QStringLiteral("LAYOUT_TICKET_BALANCAO_RECEB"),
         QStringLiteral("LOTES_ABATE_MANUAL_RESERVADOS"), QStringLiteral("UTILIZA_ORDEM_RECEBIMENTO"),
-        QStringLiteral("UTILIZA_RASTREABILIDADE"),      QStringLiteral("ARQUIVO_BALANCAO"),
+        QStringLiteral("UTILIZA_RASTREABILIDADE"),       QStringLiteral("ARQUIVO_BALANCAO"),
         QStringLiteral("PERMITE_PECUARISTA_NULO_OC"),
     };
     return k;
@@ -49,24 +50,26 @@ double GetServerDateTime() {
 }
 
 db::Value GetCurrentCompany() {
-    const db::QueryResult r = dataBase().query(QStringLiteral("select VORNA.PKG_VORNA.Get_Empresa EMPRESA from dual"));
+    const db::QueryResult r =
+        dataBase().query(QStringLiteral("select VORNA.PKG_VORNA.Get_Empresa EMPRESA from dual"));
     const db::Value v = r.empty() ? db::Value() : r.value(0, QStringLiteral("EMPRESA"));
     return v.isNull() ? v : db::Value(int(v.toInt()));
 }
 
 QString GetCompanyName(double codigoEmpresa) {
     if (codigoEmpresa <= 0) return QStringLiteral("<Todas>");
-    const db::QueryResult r =
-        dataBase().query(QStringLiteral("select RAZAO_SOCIAL NOME from VORNA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"),
-                         db::Params{{QStringLiteral("empresa"), codigoEmpresa}});
+    const db::QueryResult r = dataBase().query(
+        QStringLiteral("select RAZAO_SOCIAL NOME from VORNA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"),
+        db::Params{{QStringLiteral("empresa"), codigoEmpresa}});
     return r.empty() ? QString() : r.value(0, QStringLiteral("NOME")).toString().toUpper();
 }
 
 std::unique_ptr<QImage> GetCompanyLogo() {
     // Report layouts print without a logo rather than fail: every failure means "no logo".
     try {
-        const db::QueryResult r = dataBase().query(
-            lines({u"SELECT LOGOTIPO FROM VORNA_FIS.EMPRESA", u" WHERE CODIGO_EMPRESA = VORNA.PKG_VORNA.GET_EMPRESA"}));
+        const db::QueryResult r =
+            dataBase().query(lines({u"SELECT LOGOTIPO FROM VORNA_FIS.EMPRESA",
+                                    u" WHERE CODIGO_EMPRESA = VORNA.PKG_VORNA.GET_EMPRESA"}));
         if (r.empty()) return nullptr;
         const db::Value v = r.value(0, QStringLiteral("LOGOTIPO"));
         if (v.isNull()) return nullptr;
@@ -91,26 +94,27 @@ db::Value GetSystemParameter(const QString& column) {
     // The column name is spliced into the statement: only the module's own names pass.
     if (!isSystemParameter(column))
         throw db::ValidationError(QStringLiteral("Parâmetro do sistema desconhecido: %1").arg(column));
-    const db::QueryResult r =
-        dataBase().query(QStringLiteral("SELECT ") + column.trimmed() + QStringLiteral(" FROM VORNA.CONFIG_VORNA"));
+    const db::QueryResult r = dataBase().query(QStringLiteral("SELECT ") + column.trimmed() +
+                                               QStringLiteral(" FROM VORNA.CONFIG_VORNA"));
     return r.empty() ? db::Value() : r.rows[0][0];
 }
 
 db::Value LookupValue(const QString& table, const QString& column, const QString& keyColumn,
                       const QString& condition, const db::Value& keyValue) {
     QStringList sql;
-    sql << QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + keyColumn +
-               QStringLiteral(" = :1");
+    sql << QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") +
+               keyColumn + QStringLiteral(" = :1");
     if (!condition.isEmpty()) sql << QStringLiteral("AND (") + condition + QStringLiteral(")");
-    const db::QueryResult r = dataBase().query(sql.join(u'\n'), db::Params{{QStringLiteral("1"), keyValue.toString()}});
+    const db::QueryResult r =
+        dataBase().query(sql.join(u'\n'), db::Params{{QStringLiteral("1"), keyValue.toString()}});
     return r.empty() ? db::Value() : r.rows[0][0];
 }
 
 double NextSequenceValue(const QString& name) {
     const QString sequence = name.trimmed();
     try {
-        const db::QueryResult r =
-            dataBase().query(QStringLiteral("SELECT ") + sequence + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
+        const db::QueryResult r = dataBase().query(QStringLiteral("SELECT ") + sequence +
+                                                   QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
         if (r.empty()) throw db::DatabaseError(QString());
         return r.value(0, QStringLiteral("SEQUENCIAL")).toDouble();
     } catch (const std::exception&) {
@@ -153,24 +157,36 @@ db::Value IfThenVariant(bool condition, const db::Value& whenTrue, const db::Val
 bool IsIntegrationResourceActive(const QString& apiName, const QString& resourceName) {
     const db::QueryResult r = dataBase().query(
         lines({u"SELECT 1", u"  FROM vorna_mat.integracao_api ia", u"  JOIN vorna_mat.integracao_recurso ir",
-               u"    ON ir.id_integracao_api = ia.id_integracao_api", u" WHERE upper(ir.nome_recurso) = upper(:NomeRecurso)",
+               u"    ON ir.id_integracao_api = ia.id_integracao_api",
+               u" WHERE upper(ir.nome_recurso) = upper(:NomeRecurso)",
                u"   AND upper(ia.nome) LIKE '%' || upper(:nomeApi) || '%'", u"   AND ia.url IS NOT NULL"}),
         db::Params{{QStringLiteral("NomeRecurso"), resourceName}, {QStringLiteral("nomeApi"), apiName}});
     return !r.empty();
 }
 
 bool IsProtheusIntegrationActive() {
-    const db::QueryResult r = dataBase().query(lines({u" SELECT 1 ", u"   FROM VORNA_MAT.INTEGRACAO_API I ",
-                                                      u"  WHERE UPPER(I.NOME) LIKE '%PROTHEUS%'  ",
-                                                      u"    AND I.URL IS NOT NULL "}));
+    const db::QueryResult r = dataBase().query(
+        lines({u" SELECT 1 ", u"   FROM VORNA_MAT.INTEGRACAO_API I ",
+               u"  WHERE UPPER(I.NOME) LIKE '%PROTHEUS%'  ", u"    AND I.URL IS NOT NULL "}));
     return !r.empty();
 }
 
 QString protheusResourceName(TRecursoIntegracaoProtheus resource) {
     static const char* const kNames[] = {
-        "riGRUPO",   "riFAMILIA",     "riPRODUTO",          "riRECEBIMENTOANIMAIS", "riACERTOPECUARISTA",
-        "riABATE",   "riQUARTEIO",    "riDESOSSA",          "riRECLASSIFICACAO",    "riREPROCESSO",
-        "riINVENTARIO", "riROMANEIOEXPEDICAO", "riDEVOLUCAOFISICA", "riRECEPCAOPRODUTO",
+        "riGRUPO",
+        "riFAMILIA",
+        "riPRODUTO",
+        "riRECEBIMENTOANIMAIS",
+        "riACERTOPECUARISTA",
+        "riABATE",
+        "riQUARTEIO",
+        "riDESOSSA",
+        "riRECLASSIFICACAO",
+        "riREPROCESSO",
+        "riINVENTARIO",
+        "riROMANEIOEXPEDICAO",
+        "riDEVOLUCAOFISICA",
+        "riRECEPCAOPRODUTO",
     };
     const int i = int(resource);
     if (i < 0 || i >= int(std::size(kNames))) return {};
@@ -181,15 +197,18 @@ bool NotifyProtheusIntegration(TRecursoIntegracaoProtheus resource, const QStrin
                                const QString& extra) {
     const QString resourceName = protheusResourceName(resource);
     db::Connection& c = dataBase();
-    const db::QueryResult r = c.query(
-        lines({u" SELECT IR.STORED_PROCEDURE ", u"   FROM VORNA_MAT.INTEGRACAO_RECURSO IR, VORNA_MAT.INTEGRACAO_API IA ",
-               u"  WHERE IR.NOME_RECURSO = :NOME_RECURSO ", u"    AND IR.ID_INTEGRACAO_API = IA.ID_INTEGRACAO_API ",
-               u"    AND UPPER(IA.NOME) LIKE '%PROTHEUS%' ", u"    AND IA.URL IS NOT NULL "}),
-        db::Params{{QStringLiteral("NOME_RECURSO"), resourceName}});
+    const db::QueryResult r =
+        c.query(lines({u" SELECT IR.STORED_PROCEDURE ",
+                       u"   FROM VORNA_MAT.INTEGRACAO_RECURSO IR, VORNA_MAT.INTEGRACAO_API IA ",
+                       u"  WHERE IR.NOME_RECURSO = :NOME_RECURSO ",
+                       u"    AND IR.ID_INTEGRACAO_API = IA.ID_INTEGRACAO_API ",
+                       u"    AND UPPER(IA.NOME) LIKE '%PROTHEUS%' ", u"    AND IA.URL IS NOT NULL "}),
+                db::Params{{QStringLiteral("NOME_RECURSO"), resourceName}});
     if (r.empty()) {
-        dialogs().message(QStringLiteral("Recurso (") + resourceName +
-                              QStringLiteral(") não lozalizado no Console de Integração. Por favor verifique."),
-                          Dialogs::Icon::Information, Dialogs::Ok);
+        dialogs().message(
+            QStringLiteral("Recurso (") + resourceName +
+                QStringLiteral(") não lozalizado no Console de Integração. Por favor verifique."),
+            Dialogs::Icon::Information, Dialogs::Ok);
         return false;
     }
     const QString procedure = r.rows[0][0].toString().trimmed();
@@ -201,14 +220,16 @@ bool NotifyProtheusIntegration(TRecursoIntegracaoProtheus resource, const QStrin
         static const QRegularExpression kName(
             QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]*(\\.[A-Za-z][A-Za-z0-9_$#]*){0,2}$"));
         if (!kName.match(procedure).hasMatch())
-            throw db::ValidationError(QStringLiteral("Procedimento de integração inválido: %1").arg(procedure));
+            throw db::ValidationError(
+                QStringLiteral("Procedimento de integração inválido: %1").arg(procedure));
         QString args = QStringLiteral(":CHAVE, :OPERACAO");
         db::Params params{{QStringLiteral("CHAVE"), key}, {QStringLiteral("OPERACAO"), letter}};
         if (resource == riRECLASSIFICACAO) {
             args += QStringLiteral(", :EXTRA");
             params.set(QStringLiteral("EXTRA"), extra);
         }
-        c.execute(QStringLiteral(" BEGIN \n   ") + procedure + u'(' + args + QStringLiteral(");\nEND;"), params);
+        c.execute(QStringLiteral(" BEGIN \n   ") + procedure + u'(' + args + QStringLiteral(");\nEND;"),
+                  params);
         return true;
     } catch (const db::Error& e) {
         dialogs().message(e.message(), Dialogs::Icon::Information, Dialogs::Ok);

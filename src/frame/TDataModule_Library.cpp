@@ -36,11 +36,12 @@ void GridStyle::applyTo(QAbstractItemView* view) const {
     QFont f(fontFamily, fontPointSize);
     view->setFont(f);
     view->setAlternatingRowColors(true);
-    view->setStyleSheet(QStringLiteral("QAbstractItemView { background: %1; alternate-background-color: %2; color: %3;"
-                                       " selection-background-color: %4; selection-color: %5; }"
-                                       " QHeaderView::section { background: %6; }")
-                            .arg(oddRow.name(), evenRow.name(), contentText.name(), selection.name(),
-                                 selectionText.name(), header.name()));
+    view->setStyleSheet(
+        QStringLiteral("QAbstractItemView { background: %1; alternate-background-color: %2; color: %3;"
+                       " selection-background-color: %4; selection-color: %5; }"
+                       " QHeaderView::section { background: %6; }")
+            .arg(oddRow.name(), evenRow.name(), contentText.name(), selection.name(), selectionText.name(),
+                 header.name()));
 }
 
 TDataModule_Library::TDataModule_Library(QObject* parent) : QObject(parent), Database1(this) {
@@ -55,7 +56,8 @@ TDataModule_Library::TDataModule_Library(QObject* parent) : QObject(parent), Dat
 
 TDataModule_Library::~TDataModule_Library() {
     if (QCoreApplication::instance()) QCoreApplication::removeTranslator(&cxLocalizer);
-    if (TranslationDispatcher::current() == &siLangDispatcher_Main) TranslationDispatcher::setCurrent(nullptr);
+    if (TranslationDispatcher::current() == &siLangDispatcher_Main)
+        TranslationDispatcher::setCurrent(nullptr);
 }
 
 QString TDataModule_Library::localizerFile() {
@@ -65,7 +67,8 @@ QString TDataModule_Library::localizerFile() {
 void TDataModule_Library::DataModuleCreate() {
     const QString file = localizerFile();
     if (!QFileInfo::exists(file)) return;
-    if (cxLocalizer.loadFile(file, 1) && QCoreApplication::instance()) QCoreApplication::installTranslator(&cxLocalizer);
+    if (cxLocalizer.loadFile(file, 1) && QCoreApplication::instance())
+        QCoreApplication::installTranslator(&cxLocalizer);
 }
 
 TDataModule_Library::RoleSettings TDataModule_Library::roleSettings() {
@@ -91,14 +94,16 @@ void TDataModule_Library::Database1AfterConnect() {
     if (!role.role.isEmpty() && !role.password.isEmpty()) {
         static const QRegularExpression kIdentifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]*$"));
         if (!kIdentifier.match(role.role).hasMatch() || role.password.contains(u'"'))
-            throw db::ValidationError(QStringLiteral("Papel do banco de dados mal configurado em vornapec.ini"));
+            throw db::ValidationError(
+                QStringLiteral("Papel do banco de dados mal configurado em vornapec.ini"));
         // Oracle takes neither the role nor its password as a bind: both are checked above
         // and the password goes in as a quoted identifier.
         c.execute(QStringLiteral("SET ROLE %1 IDENTIFIED BY \"%2\"").arg(role.role, role.password));
     }
     c.execute(QStringLiteral("BEGIN VORNA.SET_NLS_PARAMETERS; END;"));
     c.execute(QStringLiteral("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:empresa); END;"),
-              db::Params{{QStringLiteral("empresa"), numberOr(Database1.param(QStringLiteral("DEFAULT COMPANY")), 1.0)}});
+              db::Params{{QStringLiteral("empresa"),
+                          numberOr(Database1.param(QStringLiteral("DEFAULT COMPANY")), 1.0)}});
 }
 
 } // namespace vorna

@@ -132,11 +132,14 @@ void TF_Erro::showTranslated(const QString& message) {
 
 void TF_Erro::showAccountingInconsistencies() {
     db::Connection& c = database(QStringLiteral("Data_Base"));
-    c.execute(QStringLiteral("BEGIN") + QStringLiteral("  VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;") +
+    c.execute(QStringLiteral("BEGIN") +
+              QStringLiteral("  VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;") +
               QStringLiteral("END;"));
     const auto cleanup = [&c] {
-        c.execute(QStringLiteral("BEGIN") + QStringLiteral("  VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;") +
-                  QStringLiteral("  DELETE VORNA_FIS.INCONSISTENCIA_CONTABILIZACAO;") + QStringLiteral("END;"));
+        c.execute(QStringLiteral("BEGIN") +
+                  QStringLiteral("  VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;") +
+                  QStringLiteral("  DELETE VORNA_FIS.INCONSISTENCIA_CONTABILIZACAO;") +
+                  QStringLiteral("END;"));
     };
     try {
         auto window = std::make_unique<TF_ProcessarContabilizacaoInconsistencia>();

@@ -42,7 +42,8 @@ QStringList TF_ProcessarContabilizacaoInconsistencia::Q_Inconsistencia_SQL() {
             QStringLiteral(" order by i.data, i.especie")};
 }
 
-TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent) : QDialog(parent) {
+TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
     setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
     resize(760, 420);
@@ -64,7 +65,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     layout->addLayout(buttons);
 
     sEmpresaContabil = GetCompanyName(GetCurrentCompany().toDouble());
-    const QString today = db::fromDayNumber(GetServerDateTime()).date().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString today =
+        db::fromDayNumber(GetServerDateTime()).date().toString(QStringLiteral("dd/MM/yyyy"));
     sPeriodoContabil = today + QStringLiteral(" a ") + today;
 }
 
@@ -108,10 +110,12 @@ std::unique_ptr<QTextDocument> TF_ProcessarContabilizacaoInconsistencia::Relator
     cursor.insertBlock();
     const QStringList titles = columnTitles();
     QTextTable* table = cursor.insertTable(recordCount() + 1, int(titles.size()));
-    for (int c = 0; c < int(titles.size()); ++c) table->cellAt(0, c).firstCursorPosition().insertText(titles[c], bold);
+    for (int c = 0; c < int(titles.size()); ++c)
+        table->cellAt(0, c).firstCursorPosition().insertText(titles[c], bold);
     for (int r = 0; r < recordCount(); ++r)
         for (int c = 0; c < int(titles.size()); ++c)
-            if (auto* item = Grid->item(r, c)) table->cellAt(r + 1, c).firstCursorPosition().insertText(item->text());
+            if (auto* item = Grid->item(r, c))
+                table->cellAt(r + 1, c).firstCursorPosition().insertText(item->text());
     return doc;
 }
 

@@ -40,7 +40,7 @@ public:
 
 private:
     db::QueryResult m_rows;
-    std::vector<int> m_columnOf;  // per title: result column, -1 when absent
+    std::vector<int> m_columnOf; // per title: result column, -1 when absent
 };
 
 } // namespace vorna

@@ -3,8 +3,8 @@
 #include "db/Errors.h"
 
 #include <QDir>
-#include <QSysInfo>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 namespace vorna {
 
@@ -19,8 +19,10 @@ QString DigitsOnly(const QString& text) {
 QString TrimSpaces(const QString& text) {
     // Blanks and control characters, as the plant's old trim did; not Unicode spaces.
     qsizetype b = 0, e = text.size();
-    while (b < e && text[b].unicode() <= 32) ++b;
-    while (e > b && text[e - 1].unicode() <= 32) --e;
+    while (b < e && text[b].unicode() <= 32)
+        ++b;
+    while (e > b && text[e - 1].unicode() <= 32)
+        --e;
     return text.mid(b, e - b);
 }
 
@@ -94,8 +96,10 @@ QString CheckAccessKey(const QString& key, int stateCode, const QString& documen
 
     QString found;
     if (keyInt(key, 1, 2) != stateCode) found += QStringLiteral("   Estado inválido") + nl;
-    if (key.mid(4, 2) != issueDate.toString(QStringLiteral("MM"))) found += QStringLiteral("   Mês Inválido") + nl;
-    if (key.mid(2, 2) != issueDate.toString(QStringLiteral("yy"))) found += QStringLiteral("   Ano Inválido") + nl;
+    if (key.mid(4, 2) != issueDate.toString(QStringLiteral("MM")))
+        found += QStringLiteral("   Mês Inválido") + nl;
+    if (key.mid(2, 2) != issueDate.toString(QStringLiteral("yy")))
+        found += QStringLiteral("   Ano Inválido") + nl;
 
     const QString keyDocument = key.mid(6, 14);
     if (keyDocument != PadLeftZeros(TrimSpaces(document), 14) && !document2.isEmpty() &&
@@ -117,8 +121,9 @@ QString CheckAccessKey(const QString& key, int stateCode, const QString& documen
 
 QString GetWorkFolder() {
     QString temp = QDir::tempPath();
-    QString folder = temp.isEmpty() || !QDir(temp).exists() ? QStringLiteral("/tmp/VORNA/")
-                                                            : QDir(temp).filePath(QStringLiteral("QUORVANE")) + u'/';
+    QString folder = temp.isEmpty() || !QDir(temp).exists()
+                         ? QStringLiteral("/tmp/VORNA/")
+                         : QDir(temp).filePath(QStringLiteral("QUORVANE")) + u'/';
     QDir().mkpath(folder);
     return folder;
 }

@@ -31,9 +31,9 @@ void TranslationDispatcher::setCurrent(TranslationDispatcher* dispatcher) {
 
 TranslationTable::TranslationTable(std::initializer_list<Entry> entries) {
     for (const Entry& e : entries)
-        m_texts.insert(QString::fromLatin1(e.key),
-                       {QString::fromUtf16(e.portuguese), e.spanish ? QString::fromUtf16(e.spanish) : QString(),
-                        e.english ? QString::fromUtf16(e.english) : QString()});
+        m_texts.insert(QString::fromLatin1(e.key), {QString::fromUtf16(e.portuguese),
+                                                    e.spanish ? QString::fromUtf16(e.spanish) : QString(),
+                                                    e.english ? QString::fromUtf16(e.english) : QString()});
 }
 
 QString TranslationTable::text(const QString& key, int language) const {

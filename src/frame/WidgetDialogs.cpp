@@ -31,25 +31,41 @@ constexpr ButtonMap kButtons[] = {
 
 QString WidgetDialogs::defaultCaption(Icon icon) {
     switch (icon) {
-    case Icon::Information: return QStringLiteral("Informação");
-    case Icon::Warning: return QStringLiteral("Atenção");
-    case Icon::Error: return QStringLiteral("Erro");
-    case Icon::Confirmation: return QStringLiteral("Confirmação");
-    case Icon::None: break;
+    case Icon::Information:
+        return QStringLiteral("Informação");
+    case Icon::Warning:
+        return QStringLiteral("Atenção");
+    case Icon::Error:
+        return QStringLiteral("Erro");
+    case Icon::Confirmation:
+        return QStringLiteral("Confirmação");
+    case Icon::None:
+        break;
     }
     return QStringLiteral("VORNA");
 }
 
-Dialogs::Button WidgetDialogs::message(const QString& text, Icon icon, unsigned buttons, const QString& caption) {
+Dialogs::Button WidgetDialogs::message(const QString& text, Icon icon, unsigned buttons,
+                                       const QString& caption) {
     QMessageBox box;
     box.setWindowTitle(caption.isEmpty() ? defaultCaption(icon) : caption);
     box.setText(text);
     switch (icon) {
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Confirmation: box.setIcon(QMessageBox::Question); break;
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Icon::Confirmation:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     if (buttons == NoButton) buttons = Ok;
     for (const ButtonMap& b : kButtons)
@@ -79,7 +95,8 @@ Dialogs::ModalResult WidgetDialogs::showModal(QWidget* window) {
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->show();
     QEventLoop loop;
-    while (guard && guard->isVisible()) loop.processEvents(QEventLoop::WaitForMoreEvents);
+    while (guard && guard->isVisible())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
     if (!guard) return ModalResult::Close;
     guard->setWindowModality(Qt::NonModal);
     const ModalResult set = modalResultOf(guard);
@@ -98,8 +115,9 @@ bool WidgetDialogs::openWithDefaultProgram(const QString& path) {
 
 bool WidgetDialogs::inputText(const QString& caption, const QString& prompt, QString& value, bool password) {
     bool ok = false;
-    const QString text = QInputDialog::getText(nullptr, caption, prompt, password ? QLineEdit::Password : QLineEdit::Normal,
-                                               password ? QString() : value, &ok);
+    const QString text =
+        QInputDialog::getText(nullptr, caption, prompt, password ? QLineEdit::Password : QLineEdit::Normal,
+                              password ? QString() : value, &ok);
     if (ok) value = text;
     return ok;
 }

@@ -14,7 +14,8 @@ public:
     ModalResult showModal(QWidget* window) override;
     bool printerSetup() override;
     bool openWithDefaultProgram(const QString& path) override;
-    bool inputText(const QString& caption, const QString& prompt, QString& value, bool password = false) override;
+    bool inputText(const QString& caption, const QString& prompt, QString& value,
+                   bool password = false) override;
 
     // The caption of a message dialog that names none.
     static QString defaultCaption(Icon icon);

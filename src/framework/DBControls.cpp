@@ -11,7 +11,8 @@ namespace framework {
 // ---------------------------------------------------------------- DBControl
 
 void DBControl::setDataSource(db::DataSet* dataSet, const QString& fieldName) {
-    for (const auto& c : std::as_const(m_connections)) QObject::disconnect(c);
+    for (const auto& c : std::as_const(m_connections))
+        QObject::disconnect(c);
     m_connections.clear();
     m_dataSet = dataSet;
     m_fieldName = fieldName;
@@ -30,17 +31,22 @@ void DBControl::bindSignals() {
     const auto always = [this] { refresh(); };
     m_connections << QObject::connect(ds, &db::DataSet::reset, m_self, always)
                   << QObject::connect(ds, &db::DataSet::currentRowChanged, m_self, always)
-                  << QObject::connect(ds, &db::DataSet::stateChanged, m_self, [this](db::DataSet::State s) {
-                         // Leaving the edit (post, cancel, close) shows what the record holds;
-                         // entering it must not wipe what the user is typing.
-                         if (s == db::DataSet::State::Browse || s == db::DataSet::State::Inactive || !m_dirty) refresh();
-                     })
-                  << QObject::connect(ds, &db::DataSet::fieldChanged, m_self, [this](int index) {
-                         const db::Field* f = field();
-                         if (f && f->index() == index && !m_dirty) refresh();
-                     })
+                  << QObject::connect(ds, &db::DataSet::stateChanged, m_self,
+                                      [this](db::DataSet::State s) {
+                                          // Leaving the edit (post, cancel, close) shows what the record
+                                          // holds; entering it must not wipe what the user is typing.
+                                          if (s == db::DataSet::State::Browse ||
+                                              s == db::DataSet::State::Inactive || !m_dirty)
+                                              refresh();
+                                      })
+                  << QObject::connect(ds, &db::DataSet::fieldChanged, m_self,
+                                      [this](int index) {
+                                          const db::Field* f = field();
+                                          if (f && f->index() == index && !m_dirty) refresh();
+                                      })
                   << QObject::connect(ds, &db::DataSet::rowChanged, m_self, [this](int row) {
-                         if (!m_dirty && (row < 0 || (m_dataSet && row == m_dataSet->currentRow()))) refresh();
+                         if (!m_dirty && (row < 0 || (m_dataSet && row == m_dataSet->currentRow())))
+                             refresh();
                      });
 }
 
@@ -65,8 +71,10 @@ bool DBControl::beginEdit() {
     }
     if (m_dataSet->state() == db::DataSet::State::Browse) {
         const bool ok = vorna::runGuarded(m_self, [&] {
-            if (m_dataSet->isEmpty()) m_dataSet->append();
-            else m_dataSet->edit();
+            if (m_dataSet->isEmpty())
+                m_dataSet->append();
+            else
+                m_dataSet->edit();
         });
         if (!ok) {
             refresh();
@@ -127,7 +135,8 @@ DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), DBControl(this) {
         markDirty();
         beginEdit();
     });
-    connect(this, &QLineEdit::returnPressed, this, [this] { vorna::runGuarded(this, [this] { updateRecord(); }); });
+    connect(this, &QLineEdit::returnPressed, this,
+            [this] { vorna::runGuarded(this, [this] { updateRecord(); }); });
 }
 
 QString DBEdit::inputMaskFor(const db::Field& field) const {
@@ -240,7 +249,8 @@ void DBDateTimeEdit::showField(const db::Field* field) {
 
 // ---------------------------------------------------------------- DBCheckBox
 
-DBCheckBox::DBCheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent), DBControl(this) {
+DBCheckBox::DBCheckBox(const QString& caption, QWidget* parent)
+    : QCheckBox(caption, parent), DBControl(this) {
     connect(this, &QCheckBox::clicked, this, [this] {
         if (refreshing()) return;
         markDirty();
@@ -373,15 +383,16 @@ int DBLookupComboBox::indexOfKey(const db::Value& v) const {
     for (size_t i = 0; i < m_keys.size(); ++i) {
         const db::Value& k = m_keys[i];
         const bool same = k == v ||
-                          (k.type() != db::FieldType::Text && v.type() != db::FieldType::Text && !k.isNull() &&
-                           k.toDouble() == v.toDouble()) ||
+                          (k.type() != db::FieldType::Text && v.type() != db::FieldType::Text &&
+                           !k.isNull() && k.toDouble() == v.toDouble()) ||
                           (!k.isNull() && k.toString() == v.toString());
         if (same) return int(i);
     }
     return -1;
 }
 
-void DBLookupComboBox::setListSource(db::DataSet* listSource, const QString& keyField, const QString& listField) {
+void DBLookupComboBox::setListSource(db::DataSet* listSource, const QString& keyField,
+                                     const QString& listField) {
     if (m_list) disconnect(m_list, nullptr, this, nullptr);
     m_list = listSource;
     m_keyField = keyField;

@@ -67,9 +67,8 @@ DBGrid::DBGrid(Kind kind, QWidget* parent) : QTableView(parent), m_kind(kind) {
     QFont titleFont = horizontalHeader()->font();
     titleFont.setBold(true);
     horizontalHeader()->setFont(titleFont);
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        vorna::runGuarded(this, [&] { titleClick(section); });
-    });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { vorna::runGuarded(this, [&] { titleClick(section); }); });
     setReadOnly(false);
 }
 
@@ -92,12 +91,14 @@ void DBGrid::setDataSet(db::DataSet* dataSet) {
     connect(m_model, &db::DataSetModel::currentRowChanged, this, [this] { syncFromDataSet(); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         if (m_syncing || !current.isValid() || !m_model) return;
-        if (current.row() != m_model->currentRow() && !m_model->setCurrentRow(current.row())) syncFromDataSet();
+        if (current.row() != m_model->currentRow() && !m_model->setCurrentRow(current.row()))
+            syncFromDataSet();
     });
     applyLayout();
 }
 
-DBGrid::Column& DBGrid::addColumn(const QString& fieldName, const QString& title, int width, Qt::Alignment alignment) {
+DBGrid::Column& DBGrid::addColumn(const QString& fieldName, const QString& title, int width,
+                                  Qt::Alignment alignment) {
     Column c;
     c.FieldName = fieldName;
     c.Title = title;
@@ -114,10 +115,10 @@ void DBGrid::clearColumns() {
 }
 
 int DBGrid::defaultWidth(const db::Field& field) const {
-    const int chars = field.displayWidth() > 0 ? field.displayWidth()
-                      : field.size() > 0      ? std::min(field.size(), 30)
+    const int chars = field.displayWidth() > 0                  ? field.displayWidth()
+                      : field.size() > 0                        ? std::min(field.size(), 30)
                       : field.type() == db::FieldType::DateTime ? 16
-                                                               : 12;
+                                                                : 12;
     return std::max(chars * fontMetrics().averageCharWidth() + 8,
                     fontMetrics().horizontalAdvance(field.displayLabel()) + 16);
 }
@@ -160,9 +161,10 @@ void DBGrid::applyLayout() {
     if (!m_model) return;
     QHeaderView* header = horizontalHeader();
     const int sections = m_model->columnCount();
-    std::vector<int> order;  // sections in the order of the columns
+    std::vector<int> order; // sections in the order of the columns
     if (m_columns.empty()) {
-        for (int s = 0; s < sections; ++s) order.push_back(s);
+        for (int s = 0; s < sections; ++s)
+            order.push_back(s);
     } else {
         for (const Column& c : m_columns) {
             const int s = sectionOf(c.FieldName);
@@ -193,8 +195,9 @@ void DBGrid::applyLayout() {
         for (const Column& c : m_columns)
             if (c.SortOrder != Sort::None && sectionOf(c.FieldName) >= 0) {
                 header->setSortIndicatorShown(true);
-                header->setSortIndicator(sectionOf(c.FieldName),
-                                         c.SortOrder == Sort::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+                header->setSortIndicator(sectionOf(c.FieldName), c.SortOrder == Sort::Ascending
+                                                                     ? Qt::AscendingOrder
+                                                                     : Qt::DescendingOrder);
             }
     }
     syncFromDataSet();
@@ -209,7 +212,8 @@ void DBGrid::syncFromDataSet() {
     if (column < 0 || isColumnHidden(column)) {
         column = -1;
         for (int v = 0; v < horizontalHeader()->count() && column < 0; ++v)
-            if (!isColumnHidden(horizontalHeader()->logicalIndex(v))) column = horizontalHeader()->logicalIndex(v);
+            if (!isColumnHidden(horizontalHeader()->logicalIndex(v)))
+                column = horizontalHeader()->logicalIndex(v);
     }
     if (column < 0) return;
     m_syncing = true;

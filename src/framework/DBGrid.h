@@ -29,13 +29,13 @@ public:
 
     struct Column {
         QString FieldName;
-        QString Title;              // empty: the field's display label
-        int Width = 0;              // pixels; 0: from the field's display width
-        Qt::Alignment Alignment{};  // empty: the field's (numbers right, the rest left)
-        Qt::Alignment TitleAlignment{};  // empty: as the cells
-        QColor Color;               // the cells' background; invalid: the grid's
+        QString Title;                  // empty: the field's display label
+        int Width = 0;                  // pixels; 0: from the field's display width
+        Qt::Alignment Alignment{};      // empty: the field's (numbers right, the rest left)
+        Qt::Alignment TitleAlignment{}; // empty: as the cells
+        QColor Color;                   // the cells' background; invalid: the grid's
         bool Visible = true;
-        int Band = 0;               // banded view: the band the column sits under
+        int Band = 0; // banded view: the band the column sits under
         Sort SortOrder = Sort::None;
     };
 
@@ -49,7 +49,8 @@ public:
     db::DataSetModel* dataSetModel() const { return m_model; }
 
     // The columns the window defines; without any, every visible field is a column.
-    Column& addColumn(const QString& fieldName, const QString& title = {}, int width = 0, Qt::Alignment alignment = {});
+    Column& addColumn(const QString& fieldName, const QString& title = {}, int width = 0,
+                      Qt::Alignment alignment = {});
     void clearColumns();
     // The columns as shown, in order, with titles and widths filled in (with the hidden
     // ones too when asked).

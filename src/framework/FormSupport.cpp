@@ -9,14 +9,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
-#include <QMenu>
-#include <QToolBar>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace framework {
 
@@ -47,12 +47,14 @@ protected:
 };
 
 bool isEnter(const QKeyEvent* e) {
-    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+           !(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
 }
 
 DBGrid* plainGridOf(QWidget* w) {
     for (; w; w = w->parentWidget()) {
-        if (auto* grid = qobject_cast<DBGrid*>(w)) return grid->kind() == DBGrid::Kind::Plain ? grid : nullptr;
+        if (auto* grid = qobject_cast<DBGrid*>(w))
+            return grid->kind() == DBGrid::Kind::Plain ? grid : nullptr;
         if (w->isWindow()) break;
     }
     return nullptr;
@@ -83,7 +85,8 @@ void removeFocus(QWidget* window) {
     if (!window) return;
     // Written before the focus goes, so that a value the field refuses stops the caller (a
     // save) instead of only being shown by the editor's own exit.
-    for (DBControl* control : DBControl::controlsOf(window)) control->updateRecord();
+    for (DBControl* control : DBControl::controlsOf(window))
+        control->updateRecord();
     if (QWidget* focused = window->focusWidget()) focused->clearFocus();
 }
 
@@ -95,7 +98,8 @@ bool handleEnterKey(QWidget* window, QKeyEvent* event, bool memoKeepsEnter) {
         grid->nextColumn();
         return true;
     }
-    if (memoKeepsEnter && (qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QTextEdit*>(focused))) return false;
+    if (memoKeepsEnter && (qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QTextEdit*>(focused)))
+        return false;
     if (auto* control = DBControl::of(focused)) control->updateRecord();
     // focusNextChild is protected; the focus chain is walked the way Tab walks it.
     QWidget* next = focused->nextInFocusChain();
@@ -129,7 +133,8 @@ ToolBarFrame buildToolBarFrame(QWidget* form, QVBoxLayout* layout) {
     f.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     f.ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     f.ToolBar1->setIconSize(QSize(16, 16));
-    f.ToolBar1->setStyleSheet(QStringLiteral("QToolButton { font-weight: bold; color: navy; min-width: 70px; min-height: 26px; }"));
+    f.ToolBar1->setStyleSheet(
+        QStringLiteral("QToolButton { font-weight: bold; color: navy; min-width: 70px; min-height: 26px; }"));
     inner->addWidget(f.ToolBar1);
     f.Bevel_Panel = new QFrame(f.Panel_ToolBar);
     f.Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
@@ -140,8 +145,9 @@ ToolBarFrame buildToolBarFrame(QWidget* form, QVBoxLayout* layout) {
     return f;
 }
 
-QAction* addButton(QWidget* form, QToolBar* toolBar, QMenu* menu, const QString& objectName, const QString& caption,
-                   const QString& hint, QStyle::StandardPixmap icon, const QKeySequence& shortcut) {
+QAction* addButton(QWidget* form, QToolBar* toolBar, QMenu* menu, const QString& objectName,
+                   const QString& caption, const QString& hint, QStyle::StandardPixmap icon,
+                   const QKeySequence& shortcut) {
     auto* action = new QAction(form->style()->standardIcon(icon), caption, form);
     action->setObjectName(objectName);
     action->setToolTip(hint);

@@ -2,8 +2,8 @@
 
 #include "services/Dialogs.h"
 
-#include <QObject>
 #include <QKeySequence>
+#include <QObject>
 #include <QStyle>
 
 class QAction;
@@ -59,7 +59,8 @@ QVBoxLayout* buildFormFrame(QWidget* form, ToolBarFrame& frame);
 
 // A tool-bar button and its popup-menu entry in one: enabling, hiding or triggering the action
 // governs both. `menu` may be null (a button without menu entry).
-QAction* addButton(QWidget* form, QToolBar* toolBar, QMenu* menu, const QString& objectName, const QString& caption,
-                   const QString& hint, QStyle::StandardPixmap icon, const QKeySequence& shortcut = {});
+QAction* addButton(QWidget* form, QToolBar* toolBar, QMenu* menu, const QString& objectName,
+                   const QString& caption, const QString& hint, QStyle::StandardPixmap icon,
+                   const QKeySequence& shortcut = {});
 
 } // namespace framework

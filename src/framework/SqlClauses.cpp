@@ -39,9 +39,9 @@ void orderDataSetBy(db::DataSet& dataSet, const QString& fieldName, const QStrin
 }
 
 Rights readRights(db::Connection& connection) {
-    const db::QueryResult r = connection.query(
-        QStringLiteral("SELECT NVL(vorna.pkg_vorna.get_NO_INSERT,0) NO_INSERT, NVL(vorna.pkg_vorna.get_NO_UPDATE,0) "
-                       "NO_UPDATE, NVL(vorna.pkg_vorna.get_NO_DELETE,0) NO_DELETE from DUAL"));
+    const db::QueryResult r = connection.query(QStringLiteral(
+        "SELECT NVL(vorna.pkg_vorna.get_NO_INSERT,0) NO_INSERT, NVL(vorna.pkg_vorna.get_NO_UPDATE,0) "
+        "NO_UPDATE, NVL(vorna.pkg_vorna.get_NO_DELETE,0) NO_DELETE from DUAL"));
     Rights rights;
     if (r.empty()) return rights;
     rights.NO_Insert = r.value(0, QStringLiteral("NO_INSERT")).toInt() == 1;

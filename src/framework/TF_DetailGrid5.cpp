@@ -24,9 +24,10 @@ bool editing(const db::DataSet* ds) {
 
 TF_DetailGrid5::TF_DetailGrid5(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      siLang_F_DetailGrid5({{"IDS_0", u"Deseja excluir registro?", u"Desea borrar el registro?", u"Do you delete record?"},
-                            {"IDS_1", u"Dados alterados. Deseja gravar o registro?", u"Desea gravar el registro?",
-                             u"Do you save record?"}}) {
+      siLang_F_DetailGrid5(
+          {{"IDS_0", u"Deseja excluir registro?", u"Desea borrar el registro?", u"Do you delete record?"},
+           {"IDS_1", u"Dados alterados. Deseja gravar o registro?", u"Desea gravar el registro?",
+            u"Do you save record?"}}) {
     setObjectName(QStringLiteral("F_DetailGrid5"));
     m_layout = buildFormFrame(this, *this);
     PopupMenu1 = new QMenu(this);
@@ -34,12 +35,15 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* parent)
     using SP = QStyle::StandardPixmap;
     ToolBar1->addSeparator();
     B_Novo = addButton(this, ToolBar1, PopupMenu1, QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
-                       QStringLiteral("Gravar e inserir um registro"), SP::SP_FileIcon, QKeySequence(Qt::Key_Insert));
+                       QStringLiteral("Gravar e inserir um registro"), SP::SP_FileIcon,
+                       QKeySequence(Qt::Key_Insert));
     B_Grava = addButton(this, ToolBar1, PopupMenu1, QStringLiteral("B_Grava"), QStringLiteral("&Grava"),
-                        QStringLiteral("Gravar e fechar a tela"), SP::SP_DialogSaveButton, QKeySequence(Qt::CTRL | Qt::Key_S));
+                        QStringLiteral("Gravar e fechar a tela"), SP::SP_DialogSaveButton,
+                        QKeySequence(Qt::CTRL | Qt::Key_S));
     ToolBar1->addSeparator();
-    B_Sair = addButton(this, ToolBar1, PopupMenu1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                       QStringLiteral("Fechar a janela"), SP::SP_DialogCloseButton, QKeySequence(Qt::Key_Escape));
+    B_Sair =
+        addButton(this, ToolBar1, PopupMenu1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                  QStringLiteral("Fechar a janela"), SP::SP_DialogCloseButton, QKeySequence(Qt::Key_Escape));
     Novo1 = B_Novo;
     Grava1 = B_Grava;
     Sair1 = B_Sair;
@@ -55,7 +59,8 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* parent)
     Exclui1->setObjectName(QStringLiteral("Exclui1"));
     Exclui1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     // The sub-grid entries' short cuts belong to the grids that subclasses attach them to.
-    for (QAction* a : {Adiciona1, Modifica1, Exclui1}) a->setShortcutContext(Qt::WidgetShortcut);
+    for (QAction* a : {Adiciona1, Modifica1, Exclui1})
+        a->setShortcutContext(Qt::WidgetShortcut);
 
     connect(B_Novo, &QAction::triggered, this, vorna::guarded(this, [this] { B_NovoClick(); }));
     connect(B_Grava, &QAction::triggered, this, vorna::guarded(this, [this] { B_GravaClick(); }));
@@ -84,8 +89,10 @@ void TF_DetailGrid5::restoreSavedObjects() {
         const TSavedObject& saved = SavedObjects[i];
         if (!saved.SavedObject) continue;
         if (saved.SavedClass == u"TMenuItem" || saved.SavedClass == u"TSpeedButton") {
-            if (auto* a = qobject_cast<QAction*>(saved.SavedObject)) a->setEnabled(saved.Enabled);
-            else if (auto* w = qobject_cast<QWidget*>(saved.SavedObject)) w->setEnabled(saved.Enabled);
+            if (auto* a = qobject_cast<QAction*>(saved.SavedObject))
+                a->setEnabled(saved.Enabled);
+            else if (auto* w = qobject_cast<QWidget*>(saved.SavedObject))
+                w->setEnabled(saved.Enabled);
         } else if (saved.SavedClass == u"TDBGrid") {
             if (auto* g = qobject_cast<DBGrid*>(saved.SavedObject)) g->setReadOnly(saved.ReadOnly);
         }
@@ -172,7 +179,8 @@ void TF_DetailGrid5::Novo() {
 }
 
 void TF_DetailGrid5::Altera() {
-    if (MainTable && MainTable->state() == db::DataSet::State::Browse && !MainTable->isEmpty()) MainTable->edit();
+    if (MainTable && MainTable->state() == db::DataSet::State::Browse && !MainTable->isEmpty())
+        MainTable->edit();
 }
 
 void TF_DetailGrid5::Grava() {
@@ -217,7 +225,8 @@ void TF_DetailGrid5::ExecutaOnExit() {
         DBControl::Handler& handler;
         ~Reattach() {
             if (control && focused) control->OnExit = std::move(handler);
-            if (focused && focused->isEnabled() && focused->isVisible() && focused->focusPolicy() != Qt::NoFocus)
+            if (focused && focused->isEnabled() && focused->isVisible() &&
+                focused->focusPolicy() != Qt::NoFocus)
                 focused->setFocus();
         }
     } reattach{focused, control, handler};
@@ -320,9 +329,12 @@ void TF_DetailGrid5::closeEvent(QCloseEvent* event) {
             const auto answer = vorna::dialogs().message(
                 siLang_F_DetailGrid5.text(QStringLiteral("IDS_1")), vorna::Dialogs::Icon::Confirmation,
                 vorna::Dialogs::Yes | vorna::Dialogs::No | vorna::Dialogs::Cancel);
-            if (answer == vorna::Dialogs::Yes) Grava();
-            else if (answer == vorna::Dialogs::No) Cancela();
-            else keepOpen = true;
+            if (answer == vorna::Dialogs::Yes)
+                Grava();
+            else if (answer == vorna::Dialogs::No)
+                Cancela();
+            else
+                keepOpen = true;
         }
     });
     if (!ran || keepOpen) {

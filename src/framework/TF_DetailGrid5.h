@@ -24,7 +24,7 @@ struct TSavedObject {
     QString SavedClass;
     bool Enabled = false;
     bool ReadOnly = false;
-    std::function<void()> OnShow;  // entry 0: the window's show handler
+    std::function<void()> OnShow; // entry 0: the window's show handler
 };
 
 // The base of every window that edits one record of a list: the list hands over its query,

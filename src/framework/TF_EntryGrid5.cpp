@@ -24,9 +24,13 @@ struct BusyCursor {
 } // namespace
 
 QStringList criteriaSql() {
-    return {QStringLiteral("select  rpad(' ',2) conector, "), QStringLiteral("           rpad(' ',30) campo,"),
-            QStringLiteral("           rpad(' ',15) operador,"), QStringLiteral("           rpad(' ',40) valor1,"),
-            QStringLiteral("           rpad(' ',40) valor2"), QStringLiteral("    from dual"), QStringLiteral("where 1 = 0")};
+    return {QStringLiteral("select  rpad(' ',2) conector, "),
+            QStringLiteral("           rpad(' ',30) campo,"),
+            QStringLiteral("           rpad(' ',15) operador,"),
+            QStringLiteral("           rpad(' ',40) valor1,"),
+            QStringLiteral("           rpad(' ',40) valor2"),
+            QStringLiteral("    from dual"),
+            QStringLiteral("where 1 = 0")};
 }
 
 void setUpCriteria(db::DataSet& criteria, db::UpdateSql& update) {
@@ -49,15 +53,15 @@ void copyCriteria(db::DataSet& from, db::DataSet& to) {
     from.checkBrowseMode();
     for (int row = 0; row < from.recordCount(); ++row) {
         to.append();
-        for (int i = 0; i < from.fieldCount() && i < to.fieldCount(); ++i) to.field(i).setValue(from.valueAt(row, i));
+        for (int i = 0; i < from.fieldCount() && i < to.fieldCount(); ++i)
+            to.field(i).setValue(from.valueAt(row, i));
         to.post();
     }
     to.first();
 }
 
 TF_EntryGrid5::TF_EntryGrid5(QWidget* parent)
-    : QWidget(parent, Qt::Window),
-      MainTable(new db::DataSet(nullptr, this)),
+    : QWidget(parent, Qt::Window), MainTable(new db::DataSet(nullptr, this)),
       Q_Criterio_Filtro2(new db::DataSet(nullptr, this)),
       siLang_F_EntryGrid5({{"IDS_0", u"Listagem ", u"Listado", u"Report"}}) {
     setObjectName(QStringLiteral("F_EntryGrid5"));
@@ -67,8 +71,9 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent)
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     using SP = QStyle::StandardPixmap;
     ToolBar1->addSeparator();
-    B_Novo = addButton(this, ToolBar1, PopupMenu1, QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
-                       QStringLiteral("Cria um novo registro"), SP::SP_FileIcon, QKeySequence(Qt::Key_Insert));
+    B_Novo =
+        addButton(this, ToolBar1, PopupMenu1, QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
+                  QStringLiteral("Cria um novo registro"), SP::SP_FileIcon, QKeySequence(Qt::Key_Insert));
     B_Altera = addButton(this, ToolBar1, PopupMenu1, QStringLiteral("B_Altera"), QStringLiteral("&Altera"),
                          QStringLiteral("Altera o registro corrente"), SP::SP_FileDialogContentsView,
                          QKeySequence(Qt::ALT | Qt::Key_Return));
@@ -84,14 +89,16 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent)
                                      SP::SP_FileDialogDetailedView);
     B_Pesquisa_Principal->setVisible(false);
     B_Filtro = addButton(this, ToolBar1, PopupMenu1, QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"),
-                         QStringLiteral("Filtra os dados"), SP::SP_FileDialogListView, QKeySequence(Qt::CTRL | Qt::Key_F));
+                         QStringLiteral("Filtra os dados"), SP::SP_FileDialogListView,
+                         QKeySequence(Qt::CTRL | Qt::Key_F));
     B_Print = addButton(this, ToolBar1, PopupMenu1, QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
                         QStringLiteral("Imprime relatório de conferência"), SP::SP_DialogSaveButton,
                         QKeySequence(Qt::CTRL | Qt::Key_P));
     ToolBar1->addSeparator();
     PopupMenu1->addSeparator();
     B_Sair = addButton(this, ToolBar1, PopupMenu1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                       QStringLiteral("Fechar a janela"), SP::SP_DialogCloseButton, QKeySequence(Qt::ALT | Qt::Key_F4));
+                       QStringLiteral("Fechar a janela"), SP::SP_DialogCloseButton,
+                       QKeySequence(Qt::ALT | Qt::Key_F4));
     Novo1 = B_Novo;
     Altera1 = B_Altera;
     Exclui1 = B_Exclui;
@@ -175,13 +182,16 @@ void TF_EntryGrid5::CliqueTituloCxGrid(DBGrid* pGrid, const DBGrid::Column& Colu
         setOrderBy(lines, Column.FieldName, ascending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
     });
     query->open();
-    if (pGrid) pGrid->setSortOf(Column.FieldName, ascending ? DBGrid::Sort::Descending : DBGrid::Sort::Ascending);
+    if (pGrid)
+        pGrid->setSortOf(Column.FieldName, ascending ? DBGrid::Sort::Descending : DBGrid::Sort::Ascending);
 }
 
 void TF_EntryGrid5::orderOnTitleClick(DBGrid* grid) {
     grid->OnTitleClick = [this, grid](const DBGrid::Column& c) {
-        if (grid->kind() == DBGrid::Kind::Plain) CliqueTitulo(grid, c);
-        else CliqueTituloCxGrid(grid, c);
+        if (grid->kind() == DBGrid::Kind::Plain)
+            CliqueTitulo(grid, c);
+        else
+            CliqueTituloCxGrid(grid, c);
     };
 }
 

@@ -49,8 +49,7 @@ QStringList TF_FiltroGlobal2::operators() {
 
 TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
-      Q_Criterio(new db::DataSet(nullptr, this)),
-      QryTeste(new db::DataSet(nullptr, this)) {
+      Q_Criterio(new db::DataSet(nullptr, this)), QryTeste(new db::DataSet(nullptr, this)) {
     setObjectName(QStringLiteral("F_FiltroGlobal2"));
     setWindowTitle(QStringLiteral("Filtro"));
     auto* layout = new QVBoxLayout(this);
@@ -58,8 +57,9 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* parent)
     using SP = QStyle::StandardPixmap;
     B_OK = addButton(this, frame.ToolBar1, nullptr, QStringLiteral("B_OK"), QStringLiteral("&OK"), {},
                      SP::SP_DialogOkButton);
-    B_Cancela = addButton(this, frame.ToolBar1, nullptr, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), {},
-                          SP::SP_DialogCancelButton, QKeySequence(Qt::Key_Escape));
+    B_Cancela =
+        addButton(this, frame.ToolBar1, nullptr, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), {},
+                  SP::SP_DialogCancelButton, QKeySequence(Qt::Key_Escape));
     connect(B_OK, &QAction::triggered, this, vorna::guarded(this, [this] { B_OKClick(); }));
     connect(B_Cancela, &QAction::triggered, this, vorna::guarded(this, [this] { B_CancelaClick(); }));
 
@@ -119,7 +119,8 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* parent)
 
     DBNavigator1 = new QToolBar(this);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    NavInsert = DBNavigator1->addAction(style()->standardIcon(SP::SP_FileDialogNewFolder), QStringLiteral("+"));
+    NavInsert =
+        DBNavigator1->addAction(style()->standardIcon(SP::SP_FileDialogNewFolder), QStringLiteral("+"));
     NavInsert->setToolTip(QStringLiteral("Inserir critério"));
     NavDelete = DBNavigator1->addAction(style()->standardIcon(SP::SP_TrashIcon), QStringLiteral("-"));
     NavDelete->setToolTip(QStringLiteral("Excluir critério"));
@@ -137,7 +138,8 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* parent)
     Q_Criterio->events().onNewRecord = [this](db::DataSet& ds) {
         ds.fieldByName(kConector).setValue(db::Value(u"E"));
         ds.fieldByName(kOperador).setValue(db::Value(u"IGUAL"));
-        if (ds.fieldByName(kCampo).asString().trimmed().isEmpty()) ds.fieldByName(kCampo).setValue(CampoDefault);
+        if (ds.fieldByName(kCampo).asString().trimmed().isEmpty())
+            ds.fieldByName(kCampo).setValue(CampoDefault);
     };
     connect(Q_Criterio, &db::DataSet::fieldChanged, this, [this](int index) {
         const db::Field* op = Q_Criterio->findField(kOperador);
@@ -173,7 +175,8 @@ void TF_FiltroGlobal2::Filtro(db::DataSet* MTable) {
     DBComboBox1->addItems(MTable->fieldNames());
     CampoDefault = MTable->fieldCount() > 0 ? MTable->field(0).name() : QString();
     ParametersValues.clear();
-    for (const db::Param& p : MTable->params()) ParametersValues.push_back(p.value());
+    for (const db::Param& p : MTable->params())
+        ParametersValues.push_back(p.value());
     useDataBase(*Q_Criterio);
     if (!Q_Criterio->active()) Q_Criterio->open();
     Q_Criterio->first();
@@ -231,7 +234,8 @@ void TF_FiltroGlobal2::applyFilter(db::DataSet* MTable) {
             };
             const auto typed = [&](const QString& value) -> db::Value {
                 switch (field->type()) {
-                case db::FieldType::DateTime: return readDate(value);
+                case db::FieldType::DateTime:
+                    return readDate(value);
                 case db::FieldType::Integer:
                 case db::FieldType::Float:
                     try {
@@ -239,37 +243,52 @@ void TF_FiltroGlobal2::applyFilter(db::DataSet* MTable) {
                     } catch (const db::ConversionError&) {
                         throw CriterionError{};
                     }
-                default: return db::Value(value);
+                default:
+                    return db::Value(value);
                 }
             };
             QString line;
-            if (row == 0) work << kWhereMarker << QStringLiteral("WHERE ");
-            else line = text(kConector) == u"OU" ? QStringLiteral("OR ") : QStringLiteral("AND ");
+            if (row == 0)
+                work << kWhereMarker << QStringLiteral("WHERE ");
+            else
+                line = text(kConector) == u"OU" ? QStringLiteral("OR ") : QStringLiteral("AND ");
             line += quoteIdentifier(field->name().trimmed());
-            if (operador == u"IGUAL") line += QStringLiteral(" = ") + bind(typed(valor1));
-            else if (operador == u"DIFERENTE") line += QStringLiteral(" <> ") + bind(typed(valor1));
-            else if (operador == u"MAIOR") line += QStringLiteral(" > ") + bind(typed(valor1));
-            else if (operador == u"MAIOR IGUAL") line += QStringLiteral(" >= ") + bind(typed(valor1));
-            else if (operador == u"MENOR") line += QStringLiteral(" < ") + bind(typed(valor1));
-            else if (operador == u"MENOR IGUAL") line += QStringLiteral(" <= ") + bind(typed(valor1));
-            else if (operador == u"INICIADO") line += QStringLiteral(" LIKE ") + bind(db::Value(valor1 + u'%'));
-            else if (operador == u"FINALIZADO") line += QStringLiteral(" LIKE ") + bind(db::Value(u'%' + valor1));
-            else if (operador == u"CONTENDO") line += QStringLiteral(" LIKE ") + bind(db::Value(u'%' + valor1 + u'%'));
+            if (operador == u"IGUAL")
+                line += QStringLiteral(" = ") + bind(typed(valor1));
+            else if (operador == u"DIFERENTE")
+                line += QStringLiteral(" <> ") + bind(typed(valor1));
+            else if (operador == u"MAIOR")
+                line += QStringLiteral(" > ") + bind(typed(valor1));
+            else if (operador == u"MAIOR IGUAL")
+                line += QStringLiteral(" >= ") + bind(typed(valor1));
+            else if (operador == u"MENOR")
+                line += QStringLiteral(" < ") + bind(typed(valor1));
+            else if (operador == u"MENOR IGUAL")
+                line += QStringLiteral(" <= ") + bind(typed(valor1));
+            else if (operador == u"INICIADO")
+                line += QStringLiteral(" LIKE ") + bind(db::Value(valor1 + u'%'));
+            else if (operador == u"FINALIZADO")
+                line += QStringLiteral(" LIKE ") + bind(db::Value(u'%' + valor1));
+            else if (operador == u"CONTENDO")
+                line += QStringLiteral(" LIKE ") + bind(db::Value(u'%' + valor1 + u'%'));
             else if (operador == u"ENTRE")
-                line += QStringLiteral(" BETWEEN ") + bind(typed(valor1)) + QStringLiteral(" AND ") + bind(typed(valor2));
+                line += QStringLiteral(" BETWEEN ") + bind(typed(valor1)) + QStringLiteral(" AND ") +
+                        bind(typed(valor2));
             else if (operador == u"DENTRO") {
                 QStringList binds;
                 for (const QString& element : valor1.split(u',', Qt::SkipEmptyParts))
                     if (!element.trimmed().isEmpty()) binds << bind(typed(element.trimmed()));
                 if (binds.isEmpty()) throw CriterionError{};
                 line += QStringLiteral(" IN (") + binds.join(QStringLiteral(", ")) + u')';
-            } else if (operador == u"NULO") line += QStringLiteral(" IS NULL");
-            else throw CriterionError{};
+            } else if (operador == u"NULO")
+                line += QStringLiteral(" IS NULL");
+            else
+                throw CriterionError{};
             work << line;
         }
     } catch (const DateError&) {
-        vorna::dialogs().message(QStringLiteral("Data Inválida!\nFormato válido : DD/MM/AAAA"), vorna::Dialogs::Icon::Error,
-                                 vorna::Dialogs::Ok);
+        vorna::dialogs().message(QStringLiteral("Data Inválida!\nFormato válido : DD/MM/AAAA"),
+                                 vorna::Dialogs::Icon::Error, vorna::Dialogs::Ok);
         return;
     } catch (const CriterionError&) {
         vorna::dialogs().message(QStringLiteral("Erro no Critério de Seleção!"), vorna::Dialogs::Icon::Error,
@@ -289,7 +308,8 @@ void TF_FiltroGlobal2::applyFilter(db::DataSet* MTable) {
         QryTeste->close();
         QryTeste->setConnection(MTable->connection());
         useDataBase(*QryTeste);
-        QryTeste->setSql(work + QStringList{hasRows ? QStringLiteral("AND 1 = 0") : QStringLiteral("WHERE 1 = 0")});
+        QryTeste->setSql(work +
+                         QStringList{hasRows ? QStringLiteral("AND 1 = 0") : QStringLiteral("WHERE 1 = 0")});
         restoreParams(*QryTeste);
         QryTeste->open();
         QryTeste->close();

@@ -27,9 +27,9 @@ public:
 
     // The criteria rows (one line each) and the editors of the current row.
     DBGrid* DBCtrlGrid1;
-    DBComboBox* DBComboBox3;  // connector: "E", "OU"
-    DBComboBox* DBComboBox1;  // column: the list's field names
-    DBComboBox* DBComboBox2;  // operator
+    DBComboBox* DBComboBox3; // connector: "E", "OU"
+    DBComboBox* DBComboBox1; // column: the list's field names
+    DBComboBox* DBComboBox2; // operator
     DBEdit* DBEdit1;
     DBEdit* DBEdit2;
     QLabel* Label1;

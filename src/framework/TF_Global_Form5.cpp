@@ -6,7 +6,8 @@
 
 namespace framework {
 
-TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
+TF_Global_Form5::TF_Global_Form5(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("F_Global_Form5"));
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
     m_layout = buildFormFrame(this, *this);

@@ -35,10 +35,12 @@ double TF_Listagem5::bandWidth() const {
     return (pageMm - 2 * kMarginMm) / kMmPerUnit;
 }
 
-void TF_Listagem5::addColumn(const QString& caption, const QString& fieldName, double width, bool rightAligned) {
+void TF_Listagem5::addColumn(const QString& caption, const QString& fieldName, double width,
+                             bool rightAligned) {
     // Placed 10 units right of the rightmost printable of the band, or at 1 on an empty band.
     double left = 1;
-    for (const Printable& p : ColumnHeaderBand1) left = std::max(left, p.left + p.width + 10);
+    for (const Printable& p : ColumnHeaderBand1)
+        left = std::max(left, p.left + p.width + 10);
     ++m_counter;
     Printable label;
     label.name = QStringLiteral("QRLabel%1").arg(100 + m_counter);
@@ -54,9 +56,10 @@ void TF_Listagem5::addColumn(const QString& caption, const QString& fieldName, d
     label.alignment = data.alignment = rightAligned ? Qt::AlignRight : Qt::AlignLeft;
     if (data.left + data.width > bandWidth() && !m_landscape) {
         m_landscape = true;
-        for (FooterItem* f : {&QRLabel5, &QRSysData1, &QRLabel6, &QRSysData2}) f->left += kFooterShift;
+        for (FooterItem* f : {&QRLabel5, &QRSysData1, &QRLabel6, &QRSysData2})
+            f->left += kFooterShift;
     }
-    if (data.left + data.width > bandWidth()) return;  // the column does not fit: left out
+    if (data.left + data.width > bandWidth()) return; // the column does not fit: left out
     ColumnHeaderBand1.push_back(label);
     DetailBand1.push_back(data);
 }
@@ -68,9 +71,10 @@ void TF_Listagem5::CriaRelatorio(DBGrid* grid) {
     // Each kind of grid had its own idea of which columns line up right: the table views
     // right-align texts and dates as well.
     const auto rightAligned = [kind](db::FieldType type) {
-        if (kind == DBGrid::Kind::Plain) return type == db::FieldType::Integer || type == db::FieldType::Float;
-        return type == db::FieldType::Text || type == db::FieldType::Integer || type == db::FieldType::Float ||
-               type == db::FieldType::DateTime;
+        if (kind == DBGrid::Kind::Plain)
+            return type == db::FieldType::Integer || type == db::FieldType::Float;
+        return type == db::FieldType::Text || type == db::FieldType::Integer ||
+               type == db::FieldType::Float || type == db::FieldType::DateTime;
     };
     const bool withHidden = kind != DBGrid::Kind::BandedTableView;
     for (const DBGrid::Column& c : grid->columns(withHidden)) {
@@ -96,8 +100,9 @@ reports::Document TF_Listagem5::document() {
     doc.landscape = m_landscape;
     const QSizeF page = doc.orientedSizeMm();
     const double usableHeight = (page.height() - 2 * kMarginMm) / kMmPerUnit;
-    const int rowsPerPage =
-        std::max(1, int(std::floor((usableHeight - kHeaderHeight - kColumnHeaderHeight - kFooterHeight) / kRowHeight)));
+    const int rowsPerPage = std::max(
+        1,
+        int(std::floor((usableHeight - kHeaderHeight - kColumnHeaderHeight - kFooterHeight) / kRowHeight)));
     std::vector<int> fields;
     const int rows = m_dataSet && m_dataSet->active() ? m_dataSet->recordCount() : 0;
     for (const Printable& p : DetailBand1) {
@@ -130,8 +135,8 @@ reports::Document TF_Listagem5::document() {
             for (size_t i = 0; i < DetailBand1.size(); ++i) {
                 if (fields[i] < 0) continue;
                 const Printable& data = DetailBand1[i];
-                p.text(rect(data.left, top, data.width, kRowHeight), m_dataSet->displayTextAt(row, fields[i]), 8, false,
-                       data.alignment | Qt::AlignVCenter);
+                p.text(rect(data.left, top, data.width, kRowHeight), m_dataSet->displayTextAt(row, fields[i]),
+                       8, false, data.alignment | Qt::AlignVCenter);
             }
             top += kRowHeight;
         }

@@ -24,9 +24,9 @@ class DBGrid;
 class TF_Listagem5 {
 public:
     struct Printable {
-        QString name;       // "QRLabel<n>" / "QRDBText<n>"
-        QString text;       // a label's caption
-        QString fieldName;  // a data text's field
+        QString name;      // "QRLabel<n>" / "QRDBText<n>"
+        QString text;      // a label's caption
+        QString fieldName; // a data text's field
         double left = 0;
         double width = 0;
         Qt::Alignment alignment = Qt::AlignLeft;

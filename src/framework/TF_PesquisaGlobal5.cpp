@@ -26,9 +26,10 @@ struct BusyCursor {
 };
 
 const QStringList& searchOperators() {
-    static const QStringList list{QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-                                  QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
-                                  QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
+    static const QStringList list{
+        QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
+        QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
+        QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
     return list;
 }
 } // namespace
@@ -43,19 +44,23 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent) : QWidget(parent, Qt::Di
     using SP = QStyle::StandardPixmap;
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    B_OK = addButton(this, ToolBar1, nullptr, QStringLiteral("B_OK"), QStringLiteral("&OK"), {}, SP::SP_DialogOkButton);
-    B_Cancela = addButton(this, ToolBar1, nullptr, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), {},
-                          SP::SP_DialogCancelButton);
-    B_Localiza = addButton(this, ToolBar1, nullptr, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
-                           QStringLiteral("Localiza um registro"), SP::SP_FileDialogDetailedView);
+    B_OK = addButton(this, ToolBar1, nullptr, QStringLiteral("B_OK"), QStringLiteral("&OK"), {},
+                     SP::SP_DialogOkButton);
+    B_Cancela = addButton(this, ToolBar1, nullptr, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
+                          {}, SP::SP_DialogCancelButton);
+    B_Localiza =
+        addButton(this, ToolBar1, nullptr, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
+                  QStringLiteral("Localiza um registro"), SP::SP_FileDialogDetailedView);
     B_Localiza->setEnabled(false);
     B_Tabela = addButton(this, ToolBar1, nullptr, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), {},
                          SP::SP_FileDialogListView);
     B_Tabela->setVisible(false);
     // The popup's entries forward to the buttons (F3, Enter, Esc).
-    Pesquisar1 = addButton(this, nullptr, PopupMenu1, QStringLiteral("Pesquisar1"), QStringLiteral("&Localizar"), {},
-                           SP::SP_FileDialogDetailedView, QKeySequence(Qt::Key_F3));
-    OK1 = addButton(this, nullptr, PopupMenu1, QStringLiteral("OK1"), QStringLiteral("OK"), {}, SP::SP_DialogOkButton);
+    Pesquisar1 =
+        addButton(this, nullptr, PopupMenu1, QStringLiteral("Pesquisar1"), QStringLiteral("&Localizar"), {},
+                  SP::SP_FileDialogDetailedView, QKeySequence(Qt::Key_F3));
+    OK1 = addButton(this, nullptr, PopupMenu1, QStringLiteral("OK1"), QStringLiteral("OK"), {},
+                    SP::SP_DialogOkButton);
     // Enter reaches OK1 through FormKeyPress: in the search text it searches instead.
     Cancela1 = addButton(this, nullptr, PopupMenu1, QStringLiteral("Cancela1"), QStringLiteral("Cancela"), {},
                          SP::SP_DialogCancelButton, QKeySequence(Qt::Key_Escape));
@@ -133,7 +138,8 @@ void TF_PesquisaGlobal5::hideRowIdColumns() {
 db::Value TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
                                    pgStyle Style, const QString& OrderField) {
     Query->close();
-    QStringList lines{QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), kWhereMarker, kOrderByMarker};
+    QStringList lines{QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), kWhereMarker,
+                      kOrderByMarker};
     if (!OrderField.isEmpty()) lines << QStringLiteral("ORDER BY ") + quoteIdentifier(OrderField.trimmed());
     Query->setSql(lines);
     useDataBase(*Query);
@@ -212,8 +218,10 @@ void TF_PesquisaGlobal5::B_LocalizaClick() {
         const int where = lastLineContaining(lines, kWhereMarker);
         const int order = lastLineContaining(lines, kOrderByMarker);
         if (where < 0) return;
-        if (order > where) lines.erase(lines.begin() + where, lines.begin() + order);
-        else lines.erase(lines.begin() + where);
+        if (order > where)
+            lines.erase(lines.begin() + where, lines.begin() + order);
+        else
+            lines.erase(lines.begin() + where);
         lines.insert(where, kWhereMarker);
         lines.insert(where + 1, QStringLiteral("WHERE ") + expression + condition);
     });
@@ -270,9 +278,12 @@ TF_PesquisaGlobal5* F_PesquisaGlobal5() {
 namespace {
 // The frame creates the module-wide search windows at start-up through these factories.
 const bool kRegistered = [] {
-    vorna::registerModuleWindow(QStringLiteral("TF_PesquisaGlobal"), [](QWidget* owner) { return new TF_PesquisaGlobal(owner); });
-    vorna::registerModuleWindow(QStringLiteral("TF_PesquisaGlobal2"), [](QWidget* owner) { return new TF_PesquisaGlobal2(owner); });
-    vorna::registerModuleWindow(QStringLiteral("TF_PesquisaGlobal5"), [](QWidget* owner) { return new TF_PesquisaGlobal5(owner); });
+    vorna::registerModuleWindow(QStringLiteral("TF_PesquisaGlobal"),
+                                [](QWidget* owner) { return new TF_PesquisaGlobal(owner); });
+    vorna::registerModuleWindow(QStringLiteral("TF_PesquisaGlobal2"),
+                                [](QWidget* owner) { return new TF_PesquisaGlobal2(owner); });
+    vorna::registerModuleWindow(QStringLiteral("TF_PesquisaGlobal5"),
+                                [](QWidget* owner) { return new TF_PesquisaGlobal5(owner); });
     vorna::registerModuleWindow(QStringLiteral("TF_PesquisaGlobal5Report"),
                                 [](QWidget* owner) { return new TF_PesquisaGlobal5Report(owner); });
     return true;

@@ -34,7 +34,8 @@ QToolButton* speedButton(QWidget* parent, const QString& name, const QString& te
     return b;
 }
 
-QAction* menuItem(QWidget* owner, QMenu* menu, const QString& name, const QString& text, const QKeySequence& key) {
+QAction* menuItem(QWidget* owner, QMenu* menu, const QString& name, const QString& text,
+                  const QKeySequence& key) {
     auto* a = new QAction(text, owner);
     a->setObjectName(name);
     a->setShortcut(key);
@@ -52,13 +53,18 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent) {
     setWindowState(Qt::WindowMaximized);
 
     auto* bar = new QHBoxLayout;
-    B_Sair = speedButton(this, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
+    B_Sair = speedButton(this, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                         QStringLiteral("Fechar a janela"));
     B_Imprime = speedButton(this, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                             QStringLiteral("Imprimir o relatório"));
-    SpeedButton3 = speedButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("|<"), QStringLiteral("Primeira página"));
-    SpeedButton4 = speedButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("<"), QStringLiteral("Página anterior"));
-    SpeedButton5 = speedButton(this, QStringLiteral("SpeedButton5"), QStringLiteral(">"), QStringLiteral("Próxima página"));
-    SpeedButton6 = speedButton(this, QStringLiteral("SpeedButton6"), QStringLiteral(">|"), QStringLiteral("Última página"));
+    SpeedButton3 = speedButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("|<"),
+                               QStringLiteral("Primeira página"));
+    SpeedButton4 = speedButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("<"),
+                               QStringLiteral("Página anterior"));
+    SpeedButton5 = speedButton(this, QStringLiteral("SpeedButton5"), QStringLiteral(">"),
+                               QStringLiteral("Próxima página"));
+    SpeedButton6 = speedButton(this, QStringLiteral("SpeedButton6"), QStringLiteral(">|"),
+                               QStringLiteral("Última página"));
 
     NumEdit1 = new QLineEdit(QStringLiteral("1"), this);
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
@@ -104,10 +110,12 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent) {
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Imprime1 = menuItem(this, PopupMenu1, QStringLiteral("Imprime1"), QStringLiteral("Imprime"),
                         QKeySequence(Qt::CTRL | Qt::Key_P));
-    Irparapgina1 = menuItem(this, PopupMenu1, QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."),
-                            QKeySequence(Qt::CTRL | Qt::Key_G));
-    Zoom1 = menuItem(this, PopupMenu1, QStringLiteral("Zoom1"), QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    Sair1 = menuItem(this, PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
+    Irparapgina1 = menuItem(this, PopupMenu1, QStringLiteral("Irparapgina1"),
+                            QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G));
+    Zoom1 = menuItem(this, PopupMenu1, QStringLiteral("Zoom1"), QStringLiteral("Zoom"),
+                     QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Sair1 = menuItem(this, PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("Sair"),
+                     QKeySequence(Qt::Key_Escape));
     ppViewer1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ppViewer1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu1->popup(ppViewer1->mapToGlobal(p)); });
@@ -122,7 +130,8 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent) {
     connect(SpeedButton4, &QToolButton::clicked, ppViewer1, &TPreviewViewer::priorPage);
     connect(SpeedButton5, &QToolButton::clicked, ppViewer1, &TPreviewViewer::nextPage);
     connect(SpeedButton6, &QToolButton::clicked, ppViewer1, &TPreviewViewer::lastPage);
-    connect(ppViewer1, &TPreviewViewer::pageChanged, this, [this](int page) { NumEdit1->setText(QString::number(page)); });
+    connect(ppViewer1, &TPreviewViewer::pageChanged, this,
+            [this](int page) { NumEdit1->setText(QString::number(page)); });
     connect(ppViewer1, &TPreviewViewer::statusChanged, L_Status, &QLabel::setText);
     connect(AdrockComboBox1, &QComboBox::activated, this, &TF_Preview::applyZoom);
 }
@@ -158,12 +167,18 @@ void TF_Preview::gotoTypedPage() {
 
 void TF_Preview::applyZoom(int index) {
     switch (index) {
-    case 0: ppViewer1->setZoomMode(TPreviewViewer::ZoomMode::PageWidth); break;
-    case 1: ppViewer1->setZoomMode(TPreviewViewer::ZoomMode::WholePage); break;
-    case 2: ppViewer1->setZoomPercent(100); break;
+    case 0:
+        ppViewer1->setZoomMode(TPreviewViewer::ZoomMode::PageWidth);
+        break;
+    case 1:
+        ppViewer1->setZoomMode(TPreviewViewer::ZoomMode::WholePage);
+        break;
+    case 2:
+        ppViewer1->setZoomPercent(100);
+        break;
     default: {
         QString t = AdrockComboBox1->itemText(index);
-        t.chop(1);  // the '%'
+        t.chop(1); // the '%'
         ppViewer1->setZoomPercent(t.toInt());
         break;
     }
@@ -192,7 +207,8 @@ bool TF_Preview::eventFilter(QObject* watched, QEvent* event) {
     if (watched == NumEdit1) {
         if (event->type() == QEvent::FocusIn) producePages();
         if (event->type() == QEvent::FocusOut) gotoTypedPage();
-        if (event->type() == QEvent::KeyPress && handleNumEditKey(static_cast<QKeyEvent*>(event))) return true;
+        if (event->type() == QEvent::KeyPress && handleNumEditKey(static_cast<QKeyEvent*>(event)))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -203,7 +219,9 @@ bool TF_Preview::handleNumEditKey(QKeyEvent* key) {
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
     switch (key->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: gotoTypedPage(); return true;
+    case Qt::Key_Enter:
+        gotoTypedPage();
+        return true;
     case Qt::Key_PageUp:
         if (v->value() <= v->minimum() && ppViewer1->pageNo() > 1) {
             ppViewer1->priorPage();
@@ -228,11 +246,20 @@ bool TF_Preview::handleNumEditKey(QKeyEvent* key) {
         if (ctrl) ppViewer1->lastPage();
         v->setValue(v->maximum());
         return true;
-    case Qt::Key_Up: v->setValue(v->value() - v->singleStep()); return true;
-    case Qt::Key_Down: v->setValue(v->value() + v->singleStep()); return true;
-    case Qt::Key_Left: h->setValue(h->value() - h->singleStep()); return true;
-    case Qt::Key_Right: h->setValue(h->value() + h->singleStep()); return true;
-    default: return false;
+    case Qt::Key_Up:
+        v->setValue(v->value() - v->singleStep());
+        return true;
+    case Qt::Key_Down:
+        v->setValue(v->value() + v->singleStep());
+        return true;
+    case Qt::Key_Left:
+        h->setValue(h->value() - h->singleStep());
+        return true;
+    case Qt::Key_Right:
+        h->setValue(h->value() + h->singleStep());
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -4,8 +4,8 @@
 #include "framework/SqlClauses.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QToolBar>
 
@@ -19,7 +19,8 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent) {
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
     B_Sair = addButton(this, ToolBar1, PopupMenu3, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                       QStringLiteral("Fechar a tela"), QStyle::SP_DialogCloseButton, QKeySequence(Qt::Key_Escape));
+                       QStringLiteral("Fechar a tela"), QStyle::SP_DialogCloseButton,
+                       QKeySequence(Qt::Key_Escape));
     Sair1 = B_Sair;
     connect(B_Sair, &QAction::triggered, this, vorna::guarded(this, [this] { B_SairClick(); }));
 }
@@ -38,8 +39,9 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget* parent) : TF_Single_Form5(parent) {
     B_Sair->setStatusTip(QStringLiteral("Fechar a janela"));
     ToolBar1->addSeparator();
     using SP = QStyle::StandardPixmap;
-    B_Localiza = addButton(this, ToolBar1, nullptr, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
-                           QStringLiteral("Localiza um registro"), SP::SP_FileDialogDetailedView);
+    B_Localiza =
+        addButton(this, ToolBar1, nullptr, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
+                  QStringLiteral("Localiza um registro"), SP::SP_FileDialogDetailedView);
     b_detalhe = addButton(this, ToolBar1, nullptr, QStringLiteral("b_detalhe"), QStringLiteral("&Detalhes"),
                           QStringLiteral("Exibir detalhes do item selecionado"), SP::SP_FileDialogInfoView);
     b_imprime = addButton(this, ToolBar1, nullptr, QStringLiteral("b_imprime"), QStringLiteral("&Imprime"),

@@ -15,7 +15,7 @@ class TF_Single_Form5 : public TF_Global_Form5, public KeyPreviewForm {
 public:
     explicit TF_Single_Form5(QWidget* parent = nullptr);
 
-    QAction* B_Sair;  // also Sair1 of PopupMenu3
+    QAction* B_Sair; // also Sair1 of PopupMenu3
     QMenu* PopupMenu3;
     QAction* Sair1;
 

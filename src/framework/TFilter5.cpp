@@ -14,10 +14,10 @@ TFilter5::TFilter5(QWidget* parent) : QWidget(parent, Qt::Dialog) {
     m_layout->setContentsMargins(0, 0, 0, 0);
     const ToolBarFrame frame = buildToolBarFrame(this, m_layout);
     ToolBar1 = frame.ToolBar1;
-    SpeedButton2 = addButton(this, ToolBar1, nullptr, QStringLiteral("SpeedButton2"), QStringLiteral("&OK"), {},
-                             QStyle::SP_DialogOkButton);
-    SpeedButton1 = addButton(this, ToolBar1, nullptr, QStringLiteral("SpeedButton1"), QStringLiteral("&Cancela"), {},
-                             QStyle::SP_DialogCancelButton);
+    SpeedButton2 = addButton(this, ToolBar1, nullptr, QStringLiteral("SpeedButton2"), QStringLiteral("&OK"),
+                             {}, QStyle::SP_DialogOkButton);
+    SpeedButton1 = addButton(this, ToolBar1, nullptr, QStringLiteral("SpeedButton1"),
+                             QStringLiteral("&Cancela"), {}, QStyle::SP_DialogCancelButton);
     connect(SpeedButton2, &QAction::triggered, this, vorna::guarded(this, [this] { SpeedButton2Click(); }));
     connect(SpeedButton1, &QAction::triggered, this, vorna::guarded(this, [this] { SpeedButton1Click(); }));
     enableKeyPreview();

@@ -17,8 +17,8 @@ public:
     explicit TFilter5(QWidget* parent = nullptr);
 
     QToolBar* ToolBar1;
-    QAction* SpeedButton2;  // "&OK"
-    QAction* SpeedButton1;  // "&Cancela"
+    QAction* SpeedButton2; // "&OK"
+    QAction* SpeedButton1; // "&Cancela"
 
     QVBoxLayout* mainLayout() const { return m_layout; }
     // Shows the dialog modally; true when closed with OK.

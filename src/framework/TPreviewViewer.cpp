@@ -63,7 +63,8 @@ double TPreviewViewer::effectiveDpi() const {
     case ZoomMode::PageWidth:
         return std::max(10.0, (area.width() - 20) / (mm.width() / 25.4));
     case ZoomMode::WholePage:
-        return std::max(10.0, std::min((area.width() - 20) / (mm.width() / 25.4), (area.height() - 20) / (mm.height() / 25.4)));
+        return std::max(10.0, std::min((area.width() - 20) / (mm.width() / 25.4),
+                                       (area.height() - 20) / (mm.height() / 25.4)));
     case ZoomMode::Percent:
         break;
     }

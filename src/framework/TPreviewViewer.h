@@ -22,7 +22,7 @@ public:
     void clear();
 
     int pageCount() const { return int(m_doc.pages.size()); }
-    int pageNo() const { return m_page; }  // 1-based; 0 without pages
+    int pageNo() const { return m_page; } // 1-based; 0 without pages
     void gotoPage(int page);
     void firstPage() { gotoPage(1); }
     void priorPage() { gotoPage(m_page - 1); }

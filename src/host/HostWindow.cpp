@@ -25,7 +25,8 @@ LoadedModule LoadedModule::load(const QString& path) {
         void* f = dlsym(m.handle, name);
         if (!f) {
             dlclose(m.handle);
-            throw db::Error(QStringLiteral("O módulo %1 não exporta %2").arg(path, QString::fromLatin1(name)));
+            throw db::Error(
+                QStringLiteral("O módulo %1 não exporta %2").arg(path, QString::fromLatin1(name)));
         }
         return f;
     };
@@ -51,7 +52,7 @@ QString findModule(const QString& hostDir) {
                                      QDir(hostDir).filePath(QStringLiteral("../lib/libvornapec.so")),
                                      QDir(hostDir).filePath(QStringLiteral("../../lib/libvornapec.so"))})
         if (QFileInfo::exists(candidate)) return QFileInfo(candidate).canonicalFilePath();
-    return QStringLiteral("libvornapec.so");  // the loader's search path
+    return QStringLiteral("libvornapec.so"); // the loader's search path
 }
 
 QString findDbTool(const QString& hostDir) {
@@ -74,11 +75,13 @@ void writeHandOver(db::Connection& conn, const Session& session) {
     };
     // The host's own statements: written for the engine directly, not in the module's dialect.
     db::Transaction t(conn);
-    conn.prepareNative(QStringLiteral("DELETE FROM \"vorna.vorna_session\" WHERE substr(name, 1, 5) = '*BDE*'")).execute();
+    conn.prepareNative(
+            QStringLiteral("DELETE FROM \"vorna.vorna_session\" WHERE substr(name, 1, 5) = '*BDE*'"))
+        .execute();
     int place = 0;
     for (const auto& [key, value] : rows) {
-        db::Statement s = conn.prepareNative(
-            QStringLiteral("INSERT INTO \"vorna.vorna_session\"(name, c_value, n_value) VALUES (:n, :c, :p)"));
+        db::Statement s = conn.prepareNative(QStringLiteral(
+            "INSERT INTO \"vorna.vorna_session\"(name, c_value, n_value) VALUES (:n, :c, :p)"));
         s.bind(db::Params{{QStringLiteral("n"), QStringLiteral("*BDE*") + key},
                           {QStringLiteral("c"), value},
                           {QStringLiteral("p"), ++place}});

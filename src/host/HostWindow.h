@@ -33,7 +33,7 @@ QString findDbTool(const QString& hostDir);
 struct Session {
     QString file;
     QString user;
-    QString password;  // from the environment only
+    QString password; // from the environment only
     int language = 1;
     int company = 1;
 };

@@ -65,18 +65,22 @@ int main(int argc, char** argv) {
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Hospedeiro de teste do módulo de pecuária"));
     cli.addHelpOption();
-    const QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("Arquivo do banco de dados da planta."),
-                                   QStringLiteral("FILE"));
-    const QCommandLineOption openOpt(QStringLiteral("open"), QStringLiteral("Janela a abrir: recebimento ou escala."),
+    const QCommandLineOption dbOpt(
+        QStringLiteral("db"), QStringLiteral("Arquivo do banco de dados da planta."), QStringLiteral("FILE"));
+    const QCommandLineOption openOpt(QStringLiteral("open"),
+                                     QStringLiteral("Janela a abrir: recebimento ou escala."),
                                      QStringLiteral("WINDOW"));
     const QCommandLineOption modalOpt(QStringLiteral("modal"), QStringLiteral("Abre a janela modal."));
     const QCommandLineOption languageOpt(QStringLiteral("language"), QStringLiteral("Idioma: 1, 2 ou 3."),
                                          QStringLiteral("N"), QStringLiteral("1"));
-    const QCommandLineOption companyOpt(QStringLiteral("company"), QStringLiteral("Empresa padrão da sessão."),
-                                        QStringLiteral("N"), QStringLiteral("1"));
-    const QCommandLineOption shotOpt(QStringLiteral("screenshot"), QStringLiteral("Grava a imagem da janela aberta."),
+    const QCommandLineOption companyOpt(QStringLiteral("company"),
+                                        QStringLiteral("Empresa padrão da sessão."), QStringLiteral("N"),
+                                        QStringLiteral("1"));
+    const QCommandLineOption shotOpt(QStringLiteral("screenshot"),
+                                     QStringLiteral("Grava a imagem da janela aberta."),
                                      QStringLiteral("PNG"));
-    const QCommandLineOption quitOpt(QStringLiteral("quit-after"), QStringLiteral("Encerra depois de MS milissegundos."),
+    const QCommandLineOption quitOpt(QStringLiteral("quit-after"),
+                                     QStringLiteral("Encerra depois de MS milissegundos."),
                                      QStringLiteral("MS"));
     const QCommandLineOption moduleOpt(QStringLiteral("module"), QStringLiteral("Caminho de libvornapec.so."),
                                        QStringLiteral("PATH"));
@@ -96,10 +100,10 @@ int main(int argc, char** argv) {
     const bool scripted = !which.isEmpty() || cli.isSet(quitOpt);
 
     if (!QFileInfo::exists(file)) {
-        if (!scripted &&
-            QMessageBox::question(nullptr, QStringLiteral("VORNA"),
-                                  QStringLiteral("O banco de dados %1 não existe. Criar a planta de demonstração?").arg(file)) !=
-                QMessageBox::Yes)
+        if (!scripted && QMessageBox::question(
+                             nullptr, QStringLiteral("VORNA"),
+                             QStringLiteral("O banco de dados %1 não existe. Criar a planta de demonstração?")
+                                 .arg(file)) != QMessageBox::Yes)
             return 1;
         if (!buildDemoPlant(file)) return 1;
     }
@@ -122,7 +126,8 @@ int main(int argc, char** argv) {
         vorna::host::writeHandOver(*conn, session);
 
         module = vorna::host::LoadedModule::load(
-            cli.isSet(moduleOpt) ? cli.value(moduleOpt) : vorna::host::findModule(QCoreApplication::applicationDirPath()));
+            cli.isSet(moduleOpt) ? cli.value(moduleOpt)
+                                 : vorna::host::findModule(QCoreApplication::applicationDirPath()));
         module.DBSync(nullptr, conn->handle());
     } catch (const std::exception& e) {
         say(QString::fromUtf8(e.what()));
@@ -151,7 +156,8 @@ int main(int argc, char** argv) {
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         });
     if (!which.isEmpty())
-        QTimer::singleShot(0, &host, [&host, which, modal = cli.isSet(modalOpt)] { host.openWindow(which, modal); });
+        QTimer::singleShot(0, &host,
+                           [&host, which, modal = cli.isSet(modalOpt)] { host.openWindow(which, modal); });
 
     const int rc = app.exec();
     // The module's windows go while the application object is still there.

@@ -27,7 +27,9 @@ QByteArray verbo(const QString& operacao) {
     return "PATCH";
 }
 
-QString agora() { return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
+QString agora() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
 
 // The error raised inside RequestJson, with the answer that came with it (if any).
 struct FalhaRequisicao {
@@ -79,15 +81,18 @@ QString TConexao::situacaoPorCodigo(int code) {
 bool TConexao::RecursoHabilitado(const QString& ANomeApi, const QString& ANomeRecurso) {
     const db::QueryResult r = m_conexao->query(
         QStringLiteral("select 1 from vorna_mat.integracao_recurso ir, vorna_mat.integracao_api ia "
-                       "where upper(ir.nome_recurso) = upper(:NomeRecurso) and ") + QLatin1String(kFiltroApi),
+                       "where upper(ir.nome_recurso) = upper(:NomeRecurso) and ") +
+            QLatin1String(kFiltroApi),
         db::Params{{QStringLiteral("NomeRecurso"), ANomeRecurso}, {QStringLiteral("nomeApi"), ANomeApi}});
     return !r.empty();
 }
 
 QString TConexao::RetornaNomeServico(const QString& ANomeApi, const QString& ANomeRecurso) {
     const db::QueryResult r = m_conexao->query(
-        QStringLiteral("select ir.stored_procedure from vorna_mat.integracao_recurso ir, vorna_mat.integracao_api ia "
-                       "where upper(ir.nome_recurso) = upper(:NomeRecurso) and ") + QLatin1String(kFiltroApi),
+        QStringLiteral(
+            "select ir.stored_procedure from vorna_mat.integracao_recurso ir, vorna_mat.integracao_api ia "
+            "where upper(ir.nome_recurso) = upper(:NomeRecurso) and ") +
+            QLatin1String(kFiltroApi),
         db::Params{{QStringLiteral("NomeRecurso"), ANomeRecurso}, {QStringLiteral("nomeApi"), ANomeApi}});
     if (r.empty() || r.rows[0][0].isNull()) return ANomeRecurso;
     return r.rows[0][0].toString();
@@ -95,8 +100,10 @@ QString TConexao::RetornaNomeServico(const QString& ANomeApi, const QString& ANo
 
 QString TConexao::RetornaNomeRecurso(const QString& ANomeApi, const QString& AServico) {
     const db::QueryResult r = m_conexao->query(
-        QStringLiteral("select ir.nome_recurso from vorna_mat.integracao_recurso ir, vorna_mat.integracao_api ia "
-                       "where upper(ir.stored_procedure) = upper(:NomeServico) and ") + QLatin1String(kFiltroApi),
+        QStringLiteral(
+            "select ir.nome_recurso from vorna_mat.integracao_recurso ir, vorna_mat.integracao_api ia "
+            "where upper(ir.stored_procedure) = upper(:NomeServico) and ") +
+            QLatin1String(kFiltroApi),
         db::Params{{QStringLiteral("NomeServico"), AServico}, {QStringLiteral("nomeApi"), ANomeApi}});
     if (r.empty() || r.rows[0][0].isNull()) return AServico;
     return r.rows[0][0].toString();
@@ -123,7 +130,7 @@ void TConexao::GravaLogIntegracao(int statusCode, const QString& metodoLog, cons
                                   const QString& resposta, const QString& erro) {
     const QString situacao = situacaoPorCodigo(statusCode);
     const bool concluida = statusCode >= 200 && statusCode <= 299;
-    const QString ultimaMensagem = concluida                ? QStringLiteral("Integração OK")
+    const QString ultimaMensagem = concluida             ? QStringLiteral("Integração OK")
                                    : statusCode == 10061 ? QStringLiteral("Não Houve Integração")
                                                          : QStringLiteral("Integração com pendências");
     const QString mensagem = erro.isEmpty() ? resposta : erro;
@@ -143,19 +150,21 @@ void TConexao::GravaLogIntegracao(int statusCode, const QString& metodoLog, cons
     db::Transaction t(*m_conexao);
     const int64_t id = RetornaProximoValorSequencia(QString::fromLatin1(kSequenciaLog));
     const int anteriores = m_conexao->execute(
-        QStringLiteral("UPDATE vorna_mat.integracao_log SET id_resolve_integracao = :id, resolve_integracao = 0 "
-                       "WHERE id_integracao_recurso = :id_recurso AND identificador = :identificador "
-                       "AND chave = :chave AND resolve_integracao = 1 AND id_integracao_log < :id"),
+        QStringLiteral(
+            "UPDATE vorna_mat.integracao_log SET id_resolve_integracao = :id, resolve_integracao = 0 "
+            "WHERE id_integracao_recurso = :id_recurso AND identificador = :identificador "
+            "AND chave = :chave AND resolve_integracao = 1 AND id_integracao_log < :id"),
         db::Params{{QStringLiteral("id"), db::Value(id)},
                    {QStringLiteral("id_recurso"), idRecurso},
                    {QStringLiteral("identificador"), identificador},
                    {QStringLiteral("chave"), chave}});
     m_conexao->execute(
-        QStringLiteral("INSERT INTO vorna_mat.integracao_log (id_integracao_log, id_integracao_recurso, timestamp_log, "
-                       "data_log, identificador, chave, situacao, json_envio, json_retorno, mensagem_retorno, "
-                       "resolve_integracao, usuario) VALUES (:id, :id_recurso, :timestamp_log, SYSDATE, "
-                       ":identificador, :chave, :situacao, :json_envio, :json_retorno, :mensagem_retorno, "
-                       ":resolve_integracao, USER)"),
+        QStringLiteral(
+            "INSERT INTO vorna_mat.integracao_log (id_integracao_log, id_integracao_recurso, timestamp_log, "
+            "data_log, identificador, chave, situacao, json_envio, json_retorno, mensagem_retorno, "
+            "resolve_integracao, usuario) VALUES (:id, :id_recurso, :timestamp_log, SYSDATE, "
+            ":identificador, :chave, :situacao, :json_envio, :json_retorno, :mensagem_retorno, "
+            ":resolve_integracao, USER)"),
         db::Params{{QStringLiteral("id"), db::Value(id)},
                    {QStringLiteral("id_recurso"), idRecurso},
                    {QStringLiteral("timestamp_log"), agora()},
@@ -181,9 +190,10 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
                               const QString& Aid_integracao, const QString& AJson, int& AStatusCode,
                               const QString& AMetodoLog, const QString& AJsonRetorno) {
     const db::QueryResult api = m_conexao->query(
-        QStringLiteral("SELECT api.id_integracao_api, api.nome, CASE WHEN substr(api.url, length(api.url), 1) = '/' "
-                       "THEN substr(api.url, 1, length(api.url) - 1) ELSE api.url END url, trim(api.usuario) usuario, "
-                       "trim(api.senha) senha FROM vorna_mat.integracao_api api WHERE UPPER(nome) = :nome_api"),
+        QStringLiteral(
+            "SELECT api.id_integracao_api, api.nome, CASE WHEN substr(api.url, length(api.url), 1) = '/' "
+            "THEN substr(api.url, 1, length(api.url) - 1) ELSE api.url END url, trim(api.usuario) usuario, "
+            "trim(api.senha) senha FROM vorna_mat.integracao_api api WHERE UPPER(nome) = :nome_api"),
         db::Params{{QStringLiteral("nome_api"), ANomeApi.toUpper()}});
     const QString url = api.empty() ? QString() : api.rows[0][2].toString();
     if (url.isEmpty()) return RetornaJsonErro(QStringLiteral("URL API não informado."));
@@ -209,7 +219,8 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
                 resposta = answer.text();
                 if (resposta.isEmpty() && answer.status == 403)
                     resposta = RetornaJsonErro(QStringLiteral("403 : Permissão negada"));
-                GravaLogIntegracao(AStatusCode, AMetodoLog, ANomeApi, AServico, Aid_integracao, AJson, resposta);
+                GravaLogIntegracao(AStatusCode, AMetodoLog, ANomeApi, AServico, Aid_integracao, AJson,
+                                   resposta);
                 return resposta;
             }
             resposta = answer.text();
@@ -220,9 +231,10 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
         if (at >= 0) resposta.replace(at, 10, QStringLiteral("\"message\""));
 
         if (!resposta.contains(u"status") || !resposta.contains(u"message"))
-            throw FalhaRequisicao{QStringLiteral("Atenção Json fora do padrão esperado pelo Quorvane ERP! Campos "
-                                                 "esperados: status e message, por favor verifique!"),
-                                  resposta};
+            throw FalhaRequisicao{
+                QStringLiteral("Atenção Json fora do padrão esperado pelo Quorvane ERP! Campos "
+                               "esperados: status e message, por favor verifique!"),
+                resposta};
         GravaLogIntegracao(AStatusCode, AMetodoLog, ANomeApi, AServico, Aid_integracao, AJson, resposta);
         if (AJsonRetorno != u"N") return resposta;
         const Json parsed = Json::parse(resposta.toStdString(), nullptr, false);
@@ -231,8 +243,9 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
         if (status.is_string() && status.get<std::string>() == "OK") return QStringLiteral("OK");
         const auto message = parsed.find("message");
         QString texto;
-        if (message != parsed.end()) texto = message->is_string() ? QString::fromStdString(message->get<std::string>())
-                                                                 : jsonTexto(*message);
+        if (message != parsed.end())
+            texto = message->is_string() ? QString::fromStdString(message->get<std::string>())
+                                         : jsonTexto(*message);
         throw FalhaRequisicao{texto, resposta};
     } catch (const FalhaRequisicao& f) {
         AStatusCode = f.recusada ? 10061 : 404;

@@ -44,9 +44,9 @@ public:
 
 private:
     void ConexaoAfterConnect();
-    void GravaLogIntegracao(int statusCode, const QString& metodoLog, const QString& nomeApi, const QString& servico,
-                            const QString& chave, const QString& jsonEnvio, const QString& resposta,
-                            const QString& erro = QString());
+    void GravaLogIntegracao(int statusCode, const QString& metodoLog, const QString& nomeApi,
+                            const QString& servico, const QString& chave, const QString& jsonEnvio,
+                            const QString& resposta, const QString& erro = QString());
     static QString RetornaJsonErro(const QString& mensagem);
     QString RetornaNomeRecurso(const QString& ANomeApi, const QString& AServico);
     int64_t RetornaProximoValorSequencia(const QString& sequencia);

@@ -35,15 +35,15 @@ public:
     db::DataSet q_lote_abate_cnpj;
 
     // Production-line switches, contingency and log.
-    db::DataSet Q_LinhaProducaoOrdemCompra;  // ID_ORDEM_COMPRA_GADO
-    db::DataSet Q_LinhaProducao;             // DATA_ABATE
-    db::DataSet Q_QuorvaneApi_Contingencia;  // ID_LINHA_PRODUCAO
-    db::DataSet q_log_integracao;            // ID_INTEGRACAO_LOG
-    db::DataSet Q_InsereLog;                 // the log package call (statement text only)
+    db::DataSet Q_LinhaProducaoOrdemCompra; // ID_ORDEM_COMPRA_GADO
+    db::DataSet Q_LinhaProducao;            // DATA_ABATE
+    db::DataSet Q_QuorvaneApi_Contingencia; // ID_LINHA_PRODUCAO
+    db::DataSet q_log_integracao;           // ID_INTEGRACAO_LOG
+    db::DataSet Q_InsereLog;                // the log package call (statement text only)
 
     // One row of the integration log for a call of a service resource, through Q_InsereLog.
-    void insereLog(db::Connection& dataBase, int64_t idRecurso, const QString& identificador, const QString& chave,
-                   const TResultado& resultado, const db::Value& idContingencia) const;
+    void insereLog(db::Connection& dataBase, int64_t idRecurso, const QString& identificador,
+                   const QString& chave, const TResultado& resultado, const db::Value& idContingencia) const;
 
     // Closes, sets the one parameter and opens.
     static void reabrir(db::DataSet& query, const QString& param, const db::Value& value);

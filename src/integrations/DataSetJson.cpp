@@ -12,11 +12,16 @@ QString dataHoraJson(double dayNumber) {
 Json valorParaJson(db::FieldType type, const db::Value& value) {
     if (value.isNull()) return Json(Json::value_t::discarded);
     switch (type) {
-    case db::FieldType::Text: return value.toString().toStdString();
-    case db::FieldType::Float: return value.toDouble();
-    case db::FieldType::Integer: return value.toInt();
-    case db::FieldType::DateTime: return dataHoraJson(value.toDayNumber()).toStdString();
-    default: return Json(Json::value_t::discarded);
+    case db::FieldType::Text:
+        return value.toString().toStdString();
+    case db::FieldType::Float:
+        return value.toDouble();
+    case db::FieldType::Integer:
+        return value.toInt();
+    case db::FieldType::DateTime:
+        return dataHoraJson(value.toDayNumber()).toStdString();
+    default:
+        return Json(Json::value_t::discarded);
     }
 }
 

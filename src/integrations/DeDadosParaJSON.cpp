@@ -15,13 +15,18 @@ std::string utf8(const QString& s) {
 
 Json valorPadrao(TJSONTipoCampo tipo) {
     switch (tipo) {
-    case TJSONTipoCampo::tpString: return Json(std::string());
-    case TJSONTipoCampo::tpBoolean: return Json(false);
+    case TJSONTipoCampo::tpString:
+        return Json(std::string());
+    case TJSONTipoCampo::tpBoolean:
+        return Json(false);
     case TJSONTipoCampo::tpDate:
-    case TJSONTipoCampo::tpDateTime: return Json(nullptr);
+    case TJSONTipoCampo::tpDateTime:
+        return Json(nullptr);
     case TJSONTipoCampo::tpNumeric:
-    case TJSONTipoCampo::tpInteger: return Json(0);
-    case TJSONTipoCampo::tpMoney: break;
+    case TJSONTipoCampo::tpInteger:
+        return Json(0);
+    case TJSONTipoCampo::tpMoney:
+        break;
     }
     return Json();
 }
@@ -40,19 +45,23 @@ bool colunaInteira(const db::Field& campo, const db::Value& v) {
 Json valorDaColuna(const db::Field& campo, TJSONTipoCampo tipo) {
     const db::Value v = campo.value();
     switch (tipo) {
-    case TJSONTipoCampo::tpString: return Json(utf8(v.toString()));
+    case TJSONTipoCampo::tpString:
+        return Json(utf8(v.toString()));
     case TJSONTipoCampo::tpNumeric:
         if (colunaInteira(campo, v)) return Json(v.toInt());
         return Json(v.toDouble());
-    case TJSONTipoCampo::tpInteger: return Json(v.toInt());
-    case TJSONTipoCampo::tpBoolean: return Json(lerBooleano(v));
+    case TJSONTipoCampo::tpInteger:
+        return Json(v.toInt());
+    case TJSONTipoCampo::tpBoolean:
+        return Json(lerBooleano(v));
     case TJSONTipoCampo::tpDate:
         if (v.toString().trimmed().isEmpty()) return Json(nullptr);
         return Json(utf8(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd"))));
     case TJSONTipoCampo::tpDateTime:
         if (v.toString().trimmed().isEmpty()) return Json(nullptr);
         return Json(utf8(v.toDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz"))));
-    case TJSONTipoCampo::tpMoney: break;
+    case TJSONTipoCampo::tpMoney:
+        break;
     }
     return Json();
 }
@@ -95,7 +104,8 @@ Json linhaParaJSON(const db::DataSet& dados, const MapeamentoDados& mapeamento) 
 Json linhasParaJSON(db::DataSet& dados, const MapeamentoDados& mapeamento) {
     Json lista = Json::array();
     if (!dados.active()) return lista;
-    for (dados.first(); !dados.eof(); dados.next()) lista.push_back(linhaParaJSON(dados, mapeamento));
+    for (dados.first(); !dados.eof(); dados.next())
+        lista.push_back(linhaParaJSON(dados, mapeamento));
     return lista;
 }
 

@@ -6,7 +6,8 @@ namespace integrations {
 
 void registerEcoTraceLogProcedure(db::Connection& conn) {
     conn.registerProcedure(
-        QStringLiteral("vorna_mat.pkg_integracao_log.inserir_log_ecotrace"), [](db::Connection& c, db::CallArgs& a) {
+        QStringLiteral("vorna_mat.pkg_integracao_log.inserir_log_ecotrace"),
+        [](db::Connection& c, db::CallArgs& a) {
             if (a.size() != 8)
                 throw db::DatabaseError(
                     QStringLiteral("INSERIR_LOG_ECOTRACE espera 8 argumentos e recebeu %1.").arg(a.size()));

@@ -6,7 +6,8 @@
 
 namespace integrations {
 
-TFMXAutenticacao::TFMXAutenticacao(const QString& adbname, int aidapi, const QString& ANomeAPI, int ACodigoEmpresa) {
+TFMXAutenticacao::TFMXAutenticacao(const QString& adbname, int aidapi, const QString& ANomeAPI,
+                                   int ACodigoEmpresa) {
     SetDBNAME(adbname);
     carregar(connectionForAlias(adbname), aidapi, ANomeAPI, ACodigoEmpresa);
 }
@@ -42,9 +43,11 @@ void TFMXAutenticacao::separarEndereco(const QString& url, QString& host, QStrin
     porta = resto.mid(doisPontos + 1, 10);
 }
 
-void TFMXAutenticacao::carregar(db::Connection& conn, int aidapi, const QString& ANomeAPI, int ACodigoEmpresa) {
-    const db::Value cgc = conn.scalar(QStringLiteral("SELECT CGC FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"),
-                                      db::Params{{QStringLiteral("CODIGO_EMPRESA"), ACodigoEmpresa}});
+void TFMXAutenticacao::carregar(db::Connection& conn, int aidapi, const QString& ANomeAPI,
+                                int ACodigoEmpresa) {
+    const db::Value cgc = conn.scalar(
+        QStringLiteral("SELECT CGC FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+        db::Params{{QStringLiteral("CODIGO_EMPRESA"), ACodigoEmpresa}});
     FCNPJ = cgc.toString();
     FCNPJ.remove(u'/').remove(u'-').remove(u'.');
 
@@ -58,8 +61,9 @@ void TFMXAutenticacao::carregar(db::Connection& conn, int aidapi, const QString&
         QStringLiteral("  FROM VORNA_MAT.INTEGRACAO_API"),
         QStringLiteral(" WHERE ID_INTEGRACAO_API = :ID_API"),
     };
-    const db::QueryResult conta = conn.query(
-        sql.join(u'\n'), db::Params{{QStringLiteral("NOME_API"), ANomeAPI}, {QStringLiteral("ID_API"), aidapi}});
+    const db::QueryResult conta =
+        conn.query(sql.join(u'\n'),
+                   db::Params{{QStringLiteral("NOME_API"), ANomeAPI}, {QStringLiteral("ID_API"), aidapi}});
     if (!conta.empty()) {
         FEMAIL = conta.value(0, QStringLiteral("USUARIO")).toString();
         FSENHA = conta.value(0, QStringLiteral("SENHA")).toString();

@@ -18,7 +18,9 @@ public:
 
     QString EscalaAbate() { return BuscaRecurso(QStringLiteral("EscalaAbate")); }
     QString SolicitaCodigoBarras() { return BuscaRecurso(QStringLiteral("SolicitaCodigoBarras")); }
-    QString EnviaCorrelacionamentoAbate() { return BuscaRecurso(QStringLiteral("EnviaCorrelacionamentoAbate")); }
+    QString EnviaCorrelacionamentoAbate() {
+        return BuscaRecurso(QStringLiteral("EnviaCorrelacionamentoAbate"));
+    }
     QString EnviaClassificacaoAbate() { return BuscaRecurso(QStringLiteral("EnviaClassificacaoAbate")); }
     QString AtualizaPesoResgate() { return BuscaRecurso(QStringLiteral("AtualizaPesoResgate")); }
     QString AtualizaPeso() { return BuscaRecurso(QStringLiteral("AtualizaPeso")); }

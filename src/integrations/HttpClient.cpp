@@ -131,15 +131,18 @@ HttpError errorFor(CURLcode code, const char* detail, long osErrno, bool connect
     const QString why = QString::fromUtf8(detail && *detail ? detail : curl_easy_strerror(code));
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
-        return {K::UnknownHost, QStringLiteral("Servidor \"%1\" não encontrado. Verifique o endereço do serviço.")
-                                    .arg(hostOf(r))};
+        return {K::UnknownHost,
+                QStringLiteral("Servidor \"%1\" não encontrado. Verifique o endereço do serviço.")
+                    .arg(hostOf(r))};
     case CURLE_COULDNT_RESOLVE_PROXY:
         return {K::UnknownHost,
-                QStringLiteral("Servidor proxy \"%1\" não encontrado. Verifique o endereço do proxy.").arg(hostOf(r))};
+                QStringLiteral("Servidor proxy \"%1\" não encontrado. Verifique o endereço do proxy.")
+                    .arg(hostOf(r))};
     case CURLE_COULDNT_CONNECT:
         if (osErrno == ECONNREFUSED)
-            return {K::Refused,
-                    QStringLiteral("Conexão recusada por %1: o serviço não está no ar nessa porta.").arg(where)};
+            return {
+                K::Refused,
+                QStringLiteral("Conexão recusada por %1: o serviço não está no ar nessa porta.").arg(where)};
         return {K::ConnectFailed, QStringLiteral("Não foi possível conectar a %1: %2").arg(where, why)};
     case CURLE_OPERATION_TIMEDOUT:
         if (!connected)
@@ -150,14 +153,14 @@ HttpError errorFor(CURLcode code, const char* detail, long osErrno, bool connect
                                     .arg(where)
                                     .arg(r.readTimeoutMs)};
     case CURLE_PEER_FAILED_VERIFICATION:
-        return {K::Tls, QStringLiteral("O certificado do servidor %1 não é confiável (%2). Se o serviço usa um "
-                                       "certificado da própria planta, configure o arquivo da autoridade "
-                                       "certificadora da planta.")
-                            .arg(where, why)};
-    case CURLE_SSL_CACERT_BADFILE:
         return {K::Tls,
-                QStringLiteral("Não foi possível ler o arquivo da autoridade certificadora \"%1\".")
-                    .arg(r.caFile.isEmpty() ? HttpSettings::caFile() : r.caFile)};
+                QStringLiteral("O certificado do servidor %1 não é confiável (%2). Se o serviço usa um "
+                               "certificado da própria planta, configure o arquivo da autoridade "
+                               "certificadora da planta.")
+                    .arg(where, why)};
+    case CURLE_SSL_CACERT_BADFILE:
+        return {K::Tls, QStringLiteral("Não foi possível ler o arquivo da autoridade certificadora \"%1\".")
+                            .arg(r.caFile.isEmpty() ? HttpSettings::caFile() : r.caFile)};
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
@@ -203,7 +206,8 @@ QString HttpSettings::caFile() {
     }
     const QString env = qEnvironmentVariable("VORNA_CA_FILE");
     if (!env.isEmpty()) return env;
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vorna"), QStringLiteral("vornapec"));
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vorna"),
+                       QStringLiteral("vornapec"));
     return settings.value(QStringLiteral("http/caFile")).toString();
 }
 
@@ -227,7 +231,8 @@ QString maskedUrl(const QString& url) {
         QUrlQuery q(u);
         auto items = q.queryItems(QUrl::FullyEncoded);
         for (auto& [k, v] : items)
-            if (isSecretName(k.toUtf8()) || k.compare(u"key", Qt::CaseInsensitive) == 0) v = QStringLiteral("***");
+            if (isSecretName(k.toUtf8()) || k.compare(u"key", Qt::CaseInsensitive) == 0)
+                v = QStringLiteral("***");
         q.setQueryItems(items);
         u.setQuery(q);
     }
@@ -238,7 +243,8 @@ QByteArray maskedHeaderValue(const QByteArray& name, const QByteArray& value) {
     if (!isSecretName(name)) return value;
     // Keep the scheme ("Basic", "Bearer") so the log still tells which one went out.
     const qsizetype space = value.indexOf(' ');
-    return space > 0 && name.toLower().endsWith("authorization") ? value.left(space) + " ***" : QByteArray("***");
+    return space > 0 && name.toLower().endsWith("authorization") ? value.left(space) + " ***"
+                                                                 : QByteArray("***");
 }
 
 QString describeForLog(const HttpRequest& r) {
@@ -246,7 +252,8 @@ QString describeForLog(const HttpRequest& r) {
     if (!r.proxyHost.isEmpty()) text += QStringLiteral(" via proxy %1:%2").arg(r.proxyHost).arg(r.proxyPort);
     if (!r.user.isEmpty()) text += QStringLiteral(" user=%1 password=***").arg(r.user);
     for (const auto& [n, v] : r.headers)
-        text += QStringLiteral(" [%1: %2]").arg(QString::fromLatin1(n), QString::fromUtf8(maskedHeaderValue(n, v)));
+        text += QStringLiteral(" [%1: %2]")
+                    .arg(QString::fromLatin1(n), QString::fromUtf8(maskedHeaderValue(n, v)));
     return text;
 }
 
@@ -255,9 +262,9 @@ HttpResponse HttpClient::perform(const HttpRequest& r) const {
     using K = HttpError::Kind;
 
     const QUrl url(r.url);
-    if (!url.isValid() || url.host().isEmpty() ||
-        (url.scheme() != u"http" && url.scheme() != u"https"))
-        throw HttpError(K::InvalidUrl, QStringLiteral("Endereço de serviço inválido: \"%1\".").arg(maskedUrl(r.url)));
+    if (!url.isValid() || url.host().isEmpty() || (url.scheme() != u"http" && url.scheme() != u"https"))
+        throw HttpError(K::InvalidUrl,
+                        QStringLiteral("Endereço de serviço inválido: \"%1\".").arg(maskedUrl(r.url)));
 
     CurlEasy easy;
     CurlMulti multi;
@@ -359,7 +366,7 @@ HttpResponse HttpClient::perform(const HttpRequest& r) const {
         curl_easy_getinfo(h, CURLINFO_PRETRANSFER_TIME_T, &ready);
         connected = ready > 0;
         if (!running) break;
-        int waitMs = 100;  // while connecting libcurl keeps its own time-out
+        int waitMs = 100; // while connecting libcurl keeps its own time-out
         if (connected) {
             const auto reference = std::max(start + std::chrono::microseconds(ready), t.lastActivity);
             const auto deadline = reference + readTimeout;
@@ -368,7 +375,8 @@ HttpResponse HttpClient::perform(const HttpRequest& r) const {
                 readTimedOut = true;
                 break;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
             waitMs = int(std::clamp<long long>(left, 1, 1000));
         }
         curl_multi_poll(multi.m, nullptr, 0, waitMs, nullptr);
@@ -388,7 +396,8 @@ HttpResponse HttpClient::perform(const HttpRequest& r) const {
         long osErrno = 0;
         curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
         HttpError e = errorFor(code, errorText, osErrno, connected, r);
-        qCWarning(lcHttp).noquote() << maskedUrl(r.url) << "failed after" << elapsed.elapsed() << "ms:" << e.message();
+        qCWarning(lcHttp).noquote() << maskedUrl(r.url) << "failed after" << elapsed.elapsed()
+                                    << "ms:" << e.message();
         throw e;
     }
 

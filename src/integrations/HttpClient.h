@@ -20,7 +20,7 @@ struct HttpRequest {
     QByteArray method = QByteArrayLiteral("GET");
     QString url;
     HttpHeaders headers;
-    QByteArray body;  // sent as is; text bodies are UTF-8 (setTextBody)
+    QByteArray body; // sent as is; text bodies are UTF-8 (setTextBody)
 
     // Basic authentication, sent with the first request when `user` is not empty.
     QString user;
@@ -47,7 +47,7 @@ struct HttpRequest {
 struct HttpResponse {
     int status = 0;
     QByteArray body;
-    HttpHeaders headers;  // of the final answer only
+    HttpHeaders headers; // of the final answer only
 
     QByteArray header(const QByteArray& name) const;
     QString text() const { return QString::fromUtf8(body); }
@@ -59,15 +59,15 @@ struct HttpResponse {
 class HttpError : public db::Error {
 public:
     enum class Kind {
-        Refused,         // nobody listens on the port
-        UnknownHost,     // the name (of the service or of the proxy) does not resolve
-        ConnectFailed,   // network unreachable and the like
+        Refused,       // nobody listens on the port
+        UnknownHost,   // the name (of the service or of the proxy) does not resolve
+        ConnectFailed, // network unreachable and the like
         ConnectTimeout,
         ReadTimeout,
-        Tls,             // certificate not trusted, hand-shake failure, CA file unreadable
+        Tls, // certificate not trusted, hand-shake failure, CA file unreadable
         InvalidUrl,
-        Protocol,        // the service answered with an error status: see status() and body()
-        Transfer,        // connection dropped, garbled answer, anything else
+        Protocol, // the service answered with an error status: see status() and body()
+        Transfer, // connection dropped, garbled answer, anything else
     };
 
     HttpError(Kind kind, QString message, int status = 0, QByteArray body = {})
@@ -91,7 +91,7 @@ class HttpSettings {
 public:
     static QString caFile();
     static void setCaFile(const QString& path);
-    static void clearCaFile();  // back to environment and settings file
+    static void clearCaFile(); // back to environment and settings file
 };
 
 // The synchronous HTTP(S) client all service clients use. Holds no connection between

@@ -10,7 +10,8 @@ constexpr auto kInserirLog = "vorna_mat.pkg_integracao_log.inserir_log";
 
 void inserirLog(db::Connection& conn, db::CallArgs& args) {
     if (args.size() != 9)
-        throw db::DatabaseError(QStringLiteral("PLS-00306: número ou tipos de argumentos errados na chamada a INSERIR_LOG"));
+        throw db::DatabaseError(
+            QStringLiteral("PLS-00306: número ou tipos de argumentos errados na chamada a INSERIR_LOG"));
     server::LogEntry e;
     e.idIntegracaoRecurso = args.at(0).isNull() ? 0 : args.at(0).toInt();
     e.identificador = args.at(1).toString();
@@ -22,7 +23,8 @@ void inserirLog(db::Connection& conn, db::CallArgs& args) {
     e.jsonEnvio = args.at(4).toString();
     e.jsonRetorno = args.at(5).toString();
     e.mensagemRetorno = args.at(6).toString();
-    const bool reached = e.situacao == QStringView(kSituacaoExecutada) || e.situacao == QStringView(kSituacaoResolvido);
+    const bool reached =
+        e.situacao == QStringView(kSituacaoExecutada) || e.situacao == QStringView(kSituacaoResolvido);
     e.resolveIntegracao = (!reached || (!args.at(7).isNull() && args.at(7).toInt() == 1)) ? 1 : 0;
     e.idQuorvaneapiContingencia = args.at(8).isNull() ? 0 : args.at(8).toInt();
 

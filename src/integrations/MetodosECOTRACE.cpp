@@ -21,8 +21,8 @@ const QString kNomeAPI = QStringLiteral("ECOTRACE");
 const QString kSituacaoExecutada = QStringLiteral("Executada");
 const QString kSituacaoFalha = QStringLiteral("Falha na Execução");
 const QString kSocketError = QStringLiteral("Socket Error - Servidor não Localizado");
-const QString kFalhaEscala = QStringLiteral(
-    "Não foi possível fechar a Escala de Abate porque houve falha na comunicação! Por favor, contacte o Setor de TI!");
+const QString kFalhaEscala = QStringLiteral("Não foi possível fechar a Escala de Abate porque houve falha na "
+                                            "comunicação! Por favor, contacte o Setor de TI!");
 constexpr int kTentativas = 3;
 constexpr int kTempoConexaoMs = 1000;
 constexpr int kTempoLeituraMs = 1000;
@@ -32,9 +32,13 @@ std::string utf8(const QString& s) {
     return std::string(b.constData(), size_t(b.size()));
 }
 
-QString deUtf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString deUtf8(const std::string& s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
-Json lerJson(const QString& texto) { return Json::parse(utf8(texto), nullptr, false); }
+Json lerJson(const QString& texto) {
+    return Json::parse(utf8(texto), nullptr, false);
+}
 
 // The text of a member: a string as it is, null as nothing, anything else as JSON.
 QString textoDe(const Json& v) {
@@ -60,9 +64,11 @@ QString textoFalhaTransporte(const HttpError& e) {
 QString juntarEndereco(const QString& base, const QString& recurso) {
     if (recurso.isEmpty()) return base;
     QString b = base;
-    while (b.endsWith(u'/')) b.chop(1);
+    while (b.endsWith(u'/'))
+        b.chop(1);
     QString r = recurso;
-    while (r.startsWith(u'/')) r.remove(0, 1);
+    while (r.startsWith(u'/'))
+        r.remove(0, 1);
     return b + u'/' + r;
 }
 
@@ -89,7 +95,8 @@ QString textoParaConsulta(const Json& v) {
 }
 
 QString objetoDaLinhaAtual(db::DataSet& dados, const MapeamentoDados& mapeamento) {
-    if (!dados.active() || dados.isEmpty()) throw db::ValidationError(QStringLiteral("Nenhum registro para enviar."));
+    if (!dados.active() || dados.isEmpty())
+        throw db::ValidationError(QStringLiteral("Nenhum registro para enviar."));
     return textoJSON(linhaParaJSON(dados, mapeamento));
 }
 
@@ -106,9 +113,12 @@ std::optional<RegistroLog> lerRespostaParaLog(const QString& resposta, bool codi
     const Json j = lerJson(resposta);
     if (!j.is_discarded() && j.is_object()) {
         if (!j.contains("success")) return std::nullopt;
-        if (j.contains("msg")) r.mensagemRetorno = textoDe(j["msg"]);
-        else if (j.contains("error")) r.mensagemRetorno = textoDe(j["error"]);
-        else return std::nullopt;
+        if (j.contains("msg"))
+            r.mensagemRetorno = textoDe(j["msg"]);
+        else if (j.contains("error"))
+            r.mensagemRetorno = textoDe(j["error"]);
+        else
+            return std::nullopt;
         sucesso = textoDe(j["success"]);
         if (sucesso.isEmpty()) sucesso = QStringLiteral("false");
         r.jsonRetorno = resposta;
@@ -145,8 +155,9 @@ CodigoBarras lerCodigoBarras(const QString& resposta) {
     Json dados = j["msg"];
     if (dados.is_string()) dados = Json::parse(dados.get<std::string>(), nullptr, false);
     if (dados.is_discarded() || !dados.is_object())
-        throw db::Error(QStringLiteral("O membro \"msg\" da resposta do código de barras não é um objeto JSON: ") +
-                        textoDe(j["msg"]));
+        throw db::Error(
+            QStringLiteral("O membro \"msg\" da resposta do código de barras não é um objeto JSON: ") +
+            textoDe(j["msg"]));
     const auto membro = [&dados](const char* nome) -> const Json& {
         if (!dados.contains(nome))
             throw db::Error(QStringLiteral("Resposta do código de barras sem o membro \"%1\".")
@@ -158,7 +169,8 @@ CodigoBarras lerCodigoBarras(const QString& resposta) {
     const QString dtAbate = textoDe(membro("dt_abate"));
     c.dataAbate = QDate::fromString(dtAbate.section(u'T', 0, 0).trimmed(), QStringLiteral("yyyy-MM-dd"));
     if (!c.dataAbate.isValid())
-        throw db::Error(QStringLiteral("Data de abate inválida na resposta do código de barras: \"%1\".").arg(dtAbate));
+        throw db::Error(
+            QStringLiteral("Data de abate inválida na resposta do código de barras: \"%1\".").arg(dtAbate));
     c.sequencial = valorDe(membro("nr_sequencial"));
     c.numeroLoteAbate = valorDe(membro("nr_lote_abate"));
     c.tipoSelo = valorDe(membro("tipo_selo"));
@@ -236,7 +248,8 @@ std::unique_ptr<TFMXAutenticacao> lerCredenciais(db::Connection* conexao, const 
 // ---------------------------------------------------------------- authentication
 
 QString TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO() {
-    const auto cred = lerCredenciais(FIsDBX ? FSQLConnection : nullptr, FDataBaseNameLog, 0, FCodigoEmpresaAutenticacao);
+    const auto cred =
+        lerCredenciais(FIsDBX ? FSQLConnection : nullptr, FDataBaseNameLog, 0, FCodigoEmpresaAutenticacao);
     Json corpo = Json::object();
     corpo["cnpj"] = utf8(cred->CNPJ());
     corpo["email"] = utf8(cred->EMAIL());
@@ -279,7 +292,8 @@ QString TFMXEcoTrace::AutenticacaoEcoTraceMETODO() {
             Json msg = utf8(mensagemDe(e));
             FMSGRetorno = QStringLiteral("{\"msg\": %1, \"success\": false}")
                               .arg(deUtf8(msg.dump(-1, ' ', false, Json::error_handler_t::replace)));
-            gravarLog(QStringLiteral("Não foi possível autenticar o serviço. Verifique as credenciais cadastradas. "),
+            gravarLog(QStringLiteral(
+                          "Não foi possível autenticar o serviço. Verifique as credenciais cadastradas. "),
                       FMSGRetorno);
         }
     }
@@ -287,8 +301,8 @@ QString TFMXEcoTrace::AutenticacaoEcoTraceMETODO() {
 }
 
 QString TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO_IA() {
-    const auto cred =
-        lerCredenciais(FIsDBX ? FSQLConnection : nullptr, FDataBaseNameLog, FIdApiIntegracao, FCodigoEmpresaAutenticacao);
+    const auto cred = lerCredenciais(FIsDBX ? FSQLConnection : nullptr, FDataBaseNameLog, FIdApiIntegracao,
+                                     FCodigoEmpresaAutenticacao);
     Json corpo = Json::object();
     corpo["email"] = utf8(cred->EMAIL());
     corpo["password"] = utf8(cred->SENHA());
@@ -302,8 +316,8 @@ QString TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO_IA() {
     const QString resposta = resp.text();
     if (resp.status != 200) {
         if (resposta.trimmed().isEmpty())
-            throw db::Error(
-                QStringLiteral("Autenticação falhou. Código: %1 Mensagem:  Erro desconhecido").arg(resp.status));
+            throw db::Error(QStringLiteral("Autenticação falhou. Código: %1 Mensagem:  Erro desconhecido")
+                                .arg(resp.status));
         throw db::Error(QStringLiteral("Autenticação falhou. Código: %1 Mensagem: ").arg(resp.status) +
                         membroMessage(resposta));
     }
@@ -312,7 +326,8 @@ QString TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO_IA() {
 
 // ---------------------------------------------------------------- sending and logging
 
-void TFMXEcoTrace::enviar(const QByteArray& metodo, const QString& token, const QString& texto, bool comCorpo) {
+void TFMXEcoTrace::enviar(const QByteArray& metodo, const QString& token, const QString& texto,
+                          bool comCorpo) {
     HttpRequest req;
     req.method = metodo;
     req.url = metodo == "GET" ? FServico + u'?' + texto : FServico;
@@ -333,8 +348,8 @@ void TFMXEcoTrace::enviar(const QByteArray& metodo, const QString& token, const 
 }
 
 void TFMXEcoTrace::enviarREST(const QByteArray& metodo, const QString& token, const QString& texto) {
-    const auto cred =
-        lerCredenciais(FIsDBX ? FSQLConnection : nullptr, FDataBaseNameLog, FIdApiIntegracao, FCodigoEmpresaAutenticacao);
+    const auto cred = lerCredenciais(FIsDBX ? FSQLConnection : nullptr, FDataBaseNameLog, FIdApiIntegracao,
+                                     FCodigoEmpresaAutenticacao);
     HttpRequest req;
     req.method = metodo;
     req.url = juntarEndereco(cred->BASEURL(), FServico);
@@ -348,8 +363,8 @@ void TFMXEcoTrace::enviarREST(const QByteArray& metodo, const QString& token, co
     const HttpResponse resp = RESTClient.perform(req);
     FMSGRetorno = resp.text();
     if (resp.status != 200) {
-        const QString mensagem =
-            FMSGRetorno.trimmed().isEmpty() ? QStringLiteral("Erro desconhecido") : membroMessage(FMSGRetorno);
+        const QString mensagem = FMSGRetorno.trimmed().isEmpty() ? QStringLiteral("Erro desconhecido")
+                                                                 : membroMessage(FMSGRetorno);
         throw db::Error(QStringLiteral("O Serviço (") + FServico +
                         QStringLiteral(") falhou. Código: %1 Mensagem: ").arg(resp.status) + mensagem);
     }
@@ -377,7 +392,8 @@ void TFMXEcoTrace::gravarLog(const QString& enviado, const QString& resposta) {
         };
         db::Params p{
             {QStringLiteral("id_integracao_recurso"), idRecurso},
-            {QStringLiteral("datahora"), vorna::clock().now().toString(QStringLiteral("dd/MM/yyyy  hh:mm:ss"))},
+            {QStringLiteral("datahora"),
+             vorna::clock().now().toString(QStringLiteral("dd/MM/yyyy  hh:mm:ss"))},
             {QStringLiteral("identificador"), identificador},
             {QStringLiteral("chave"), idRecurso},
             {QStringLiteral("situacao"), registro->situacao},
@@ -399,8 +415,10 @@ void TFMXEcoTrace::logFalha(const QString& enviado, const QString& falha) {
 void TFMXEcoTrace::logProblemaJSON(const QString& nomeMetodo, bool sucessoComoTexto) {
     Json resposta = Json::object();
     resposta["msg"] = utf8(QStringLiteral("Não foi possível gerar o JSON em ") + nomeMetodo + u'.');
-    if (sucessoComoTexto) resposta["success"] = "false";
-    else resposta["success"] = false;
+    if (sucessoComoTexto)
+        resposta["success"] = "false";
+    else
+        resposta["success"] = false;
     FMSGRetorno = deUtf8(resposta.dump(-1, ' ', false, Json::error_handler_t::replace));
     gravarLog(QStringLiteral("Problema com a geração do JSON em ") + nomeMetodo, FMSGRetorno);
 }
@@ -428,7 +446,8 @@ void TFMXEcoTrace::gravarCodigoBarras(const db::Value& idCarcacaPesagem, const Q
         QStringLiteral("  (ID_CARCACA_PESAGEM, CODIGO_BARRA, DATA_ABATE, SEQUENCIAL, NUMERO_LOTE_ABATE,"),
         QStringLiteral("   TIPO_SELO, PESO_VIVO, PESO_CARCACA, PESO_PAGADORIA, NUMERO_LADO)"),
         QStringLiteral("VALUES"),
-        QStringLiteral("  (:ID_CARCACA_PESAGEM, :CODIGO_BARRA, :DATA_ABATE, :SEQUENCIAL, :NUMERO_LOTE_ABATE,"),
+        QStringLiteral(
+            "  (:ID_CARCACA_PESAGEM, :CODIGO_BARRA, :DATA_ABATE, :SEQUENCIAL, :NUMERO_LOTE_ABATE,"),
         QStringLiteral("   :TIPO_SELO, :PESO_VIVO, :PESO_CARCACA, :PESO_PAGADORIA, :NUMERO_LADO)"),
     };
     conexao().execute(sql.join(u'\n'), db::Params{
@@ -485,10 +504,11 @@ bool TFMXEcoTrace::SolicitaCodigoBarrasEcotraceMETODO(db::DataSet& carcacas) {
         if (!carcacas.active()) return false;
         for (carcacas.first(); !carcacas.eof(); carcacas.next()) {
             const Json objeto = linhaParaJSON(carcacas, MapeamentoCodigoBarras());
-            const QString consulta = QStringLiteral("in_dt_abate=") + textoParaConsulta(objeto["in_dt_abate"]) +
-                                     QStringLiteral("&in_nr_sequencial=") + textoParaConsulta(objeto["in_nr_sequencial"]) +
-                                     QStringLiteral("&in_nr_lote_abate=") + textoParaConsulta(objeto["in_nr_lote_abate"]) +
-                                     QStringLiteral("&in_nr_lado=") + textoParaConsulta(objeto["in_nr_lado"]);
+            const QString consulta =
+                QStringLiteral("in_dt_abate=") + textoParaConsulta(objeto["in_dt_abate"]) +
+                QStringLiteral("&in_nr_sequencial=") + textoParaConsulta(objeto["in_nr_sequencial"]) +
+                QStringLiteral("&in_nr_lote_abate=") + textoParaConsulta(objeto["in_nr_lote_abate"]) +
+                QStringLiteral("&in_nr_lado=") + textoParaConsulta(objeto["in_nr_lado"]);
             FSeqCodBarras = QStringLiteral("Sequência: ") + textoDe(objeto["in_nr_sequencial"]);
             FLoteCodBarras = QStringLiteral(" Lote: ") + textoDe(objeto["in_nr_lote_abate"]);
             FBandaCodBarras = QStringLiteral(" Banda: ") + textoDe(objeto["in_nr_lado"]);
@@ -549,8 +569,10 @@ bool TFMXEcoTrace::EnviaClassificaoAbateEcotraceMETODO(db::DataSet& dados) {
             todas = false;
             continue;
         }
-        if (enviarComTentativas(texto)) ++enviadas;
-        else todas = false;
+        if (enviarComTentativas(texto))
+            ++enviadas;
+        else
+            todas = false;
     }
     return todas && enviadas > 0;
 }
@@ -586,8 +608,10 @@ bool TFMXEcoTrace::CancelaPesoEcotraceMETODO(db::DataSet& dados) {
     FServico = recursos().CancelaPeso();
     QString texto;
     try {
-        if (!dados.active() || dados.isEmpty()) throw db::ValidationError(QStringLiteral("Nenhum registro para enviar."));
-        for (dados.first(); !dados.eof(); dados.next()) texto = textoJSON(linhaParaJSON(dados, MapeamentoCancelaPeso()));
+        if (!dados.active() || dados.isEmpty())
+            throw db::ValidationError(QStringLiteral("Nenhum registro para enviar."));
+        for (dados.first(); !dados.eof(); dados.next())
+            texto = textoJSON(linhaParaJSON(dados, MapeamentoCancelaPeso()));
     } catch (const std::exception&) {
         logProblemaJSON(QStringLiteral("CancelaPesoMETODO"));
         return false;
@@ -614,7 +638,8 @@ bool TFMXEcoTrace::CancelaPesoMortoEcotraceMETODO() {
     return true;
 }
 
-bool TFMXEcoTrace::ConsultaSequencialMETODO_IA(int ASequencia, int ABanda, const QDate& ADataAbate, QString& ARetorno) {
+bool TFMXEcoTrace::ConsultaSequencialMETODO_IA(int ASequencia, int ABanda, const QDate& ADataAbate,
+                                               QString& ARetorno) {
     FIntegracao = TIntegracao::tiConsultaSequencialIA;
     FServico = recursos().ConsultaSequencialIA();
     if (!ADataAbate.isValid()) {

@@ -23,9 +23,13 @@ std::string utf8(const QString& s) {
     return std::string(b.constData(), size_t(b.size()));
 }
 
-QString deUtf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString deUtf8(const std::string& s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
-QString texto(const Json& j) { return deUtf8(j.dump(-1, ' ', false, Json::error_handler_t::replace)); }
+QString texto(const Json& j) {
+    return deUtf8(j.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
 
 // A member as text: strings as they are, numbers and the rest as JSON, missing or null empty.
 QString membro(const Json& objeto, const char* nome) {
@@ -115,11 +119,13 @@ tNicePlanetAPI::tNicePlanetAPI(db::Connection& dataBase)
     : FDataBase(dataBase), FDataModule(std::make_unique<TDMQuorvaneAPI>(dataBase)) {
     carregarConfiguracao(0);
     SQLBuscaRecurso = QStringList{
-        QStringLiteral("SELECT R.ID_INTEGRACAO_RECURSO, R.ID_INTEGRACAO_API, R.NOME_RECURSO, R.STORED_PROCEDURE"),
+        QStringLiteral(
+            "SELECT R.ID_INTEGRACAO_RECURSO, R.ID_INTEGRACAO_API, R.NOME_RECURSO, R.STORED_PROCEDURE"),
         QStringLiteral("  FROM vorna_mat.integracao_recurso R"),
         QStringLiteral(" INNER JOIN vorna_mat.integracao_api A ON A.ID_INTEGRACAO_API = R.ID_INTEGRACAO_API"),
         QStringLiteral(" WHERE NVL(A.ID_INTEGRACAO_API_PRINCIPAL, A.ID_INTEGRACAO_API) ="),
-        QStringLiteral("       (SELECT MIN(P.NICEPLANET_ID_API) FROM vorna_pec.parametro_ordem_compra_gado P)"),
+        QStringLiteral(
+            "       (SELECT MIN(P.NICEPLANET_ID_API) FROM vorna_pec.parametro_ordem_compra_gado P)"),
         QStringLiteral("   AND UPPER(R.NOME_RECURSO) = UPPER(:NOME_RECURSO)"),
     };
     FResolve = 0;
@@ -167,7 +173,8 @@ bool tNicePlanetAPI::buscarRecurso(const QString& nome) {
         QStringLiteral(" SELECT a.id_integracao_api "),
         QStringLiteral("   FROM VORNA_MAT.INTEGRACAO_API A "),
         QStringLiteral("  WHERE Upper(A.NOME) = 'SMGEO'"),
-    }.join(u'\n'));
+    }
+                                                      .join(u'\n'));
     if (!smgeo.empty())
         throw db::Error(QStringLiteral("Recurso ") + nome +
                         QStringLiteral(" não parametrizado na QuorvaneAPI! Por farvor verifique"));
@@ -179,9 +186,15 @@ QString tNicePlanetAPI::executarRequisicao(const QString& url, const QString& bo
     try {
         HttpRequest req;
         switch (method) {
-        case tMetodo::POST: req.method = QByteArrayLiteral("POST"); break;
-        case tMetodo::GET: req.method = QByteArrayLiteral("GET"); break;
-        case tMetodo::PUT: req.method = QByteArrayLiteral("PUT"); break;
+        case tMetodo::POST:
+            req.method = QByteArrayLiteral("POST");
+            break;
+        case tMetodo::GET:
+            req.method = QByteArrayLiteral("GET");
+            break;
+        case tMetodo::PUT:
+            req.method = QByteArrayLiteral("PUT");
+            break;
         }
         req.url = url;
         req.setHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
@@ -203,8 +216,8 @@ QString tNicePlanetAPI::executarRequisicao(const QString& url, const QString& bo
     }
 }
 
-void tNicePlanetAPI::gravarLog(const QString& chave, const QString& identificador, const TResultado& resultado,
-                               int64_t idRecurso) {
+void tNicePlanetAPI::gravarLog(const QString& chave, const QString& identificador,
+                               const TResultado& resultado, int64_t idRecurso) {
     FDataModule->insereLog(FDataBase, idRecurso, identificador, chave, resultado, db::Value(0));
 }
 
@@ -253,7 +266,8 @@ TPecuarista tNicePlanetAPI::listarPecuaristaOffline(const QString& id_ordem_comp
     const QStringList sql{
         QStringLiteral("SELECT P.ID_INTEGRACAO"),
         QStringLiteral("  FROM VORNA_PEC.PECUARISTA P"),
-        QStringLiteral(" INNER JOIN VORNA_PEC.ORDEM_COMPRA_GADO OC ON P.ID_ENTIDADE = OC.ID_ENTIDADE_PROPRIETARIO"),
+        QStringLiteral(
+            " INNER JOIN VORNA_PEC.ORDEM_COMPRA_GADO OC ON P.ID_ENTIDADE = OC.ID_ENTIDADE_PROPRIETARIO"),
         QStringLiteral(" WHERE OC.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO"),
         QStringLiteral("   AND P.ID_INTEGRACAO IS NOT NULL"),
         QStringLiteral("UNION ALL"),
@@ -263,12 +277,15 @@ TPecuarista tNicePlanetAPI::listarPecuaristaOffline(const QString& id_ordem_comp
         QStringLiteral(" WHERE PR.ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL"),
         QStringLiteral("   AND P.ID_INTEGRACAO IS NOT NULL"),
     };
-    const db::QueryResult r =
-        FDataBase.query(sql.join(u'\n'), db::Params{{QStringLiteral("ID_ORDEM_COMPRA_GADO"), idNumerico(id_ordem_compra_gado)},
-                                                    {QStringLiteral("ID_PROPRIEDADE_RURAL"), idNumerico(id_propriedade_rural)}});
+    const db::QueryResult r = FDataBase.query(
+        sql.join(u'\n'),
+        db::Params{{QStringLiteral("ID_ORDEM_COMPRA_GADO"), idNumerico(id_ordem_compra_gado)},
+                   {QStringLiteral("ID_PROPRIEDADE_RURAL"), idNumerico(id_propriedade_rural)}});
     TPecuarista p;
-    if (r.empty()) p.status = QStringLiteral("Pecuarista não encontrado para este domínio!");
-    else p.idPecuarista = r.value(0, QStringLiteral("ID_INTEGRACAO")).toString();
+    if (r.empty())
+        p.status = QStringLiteral("Pecuarista não encontrado para este domínio!");
+    else
+        p.idPecuarista = r.value(0, QStringLiteral("ID_INTEGRACAO")).toString();
     return p;
 }
 
@@ -277,7 +294,8 @@ TPropriedade tNicePlanetAPI::listarPropriedadeOffline(const QString& id_ordem_co
     const QStringList sql{
         QStringLiteral("SELECT PR.CODIGO_FAZENDA_INTEGRACAO ID_INTEGRACAO, PR.ID_INTEGRACAO_VINCULO"),
         QStringLiteral("  FROM VORNA_PEC.PROPRIEDADE_RURAL PR"),
-        QStringLiteral(" INNER JOIN VORNA_PEC.ORDEM_COMPRA_GADO OC ON PR.ID_PROPRIEDADE_RURAL = OC.ID_PROPRIEDADE_RURAL"),
+        QStringLiteral(" INNER JOIN VORNA_PEC.ORDEM_COMPRA_GADO OC ON PR.ID_PROPRIEDADE_RURAL = "
+                       "OC.ID_PROPRIEDADE_RURAL"),
         QStringLiteral(" WHERE OC.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO"),
         QStringLiteral("   AND PR.CODIGO_FAZENDA_INTEGRACAO IS NOT NULL"),
         QStringLiteral("UNION ALL"),
@@ -286,9 +304,10 @@ TPropriedade tNicePlanetAPI::listarPropriedadeOffline(const QString& id_ordem_co
         QStringLiteral(" WHERE PR.ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL"),
         QStringLiteral("   AND PR.CODIGO_FAZENDA_INTEGRACAO IS NOT NULL"),
     };
-    const db::QueryResult r =
-        FDataBase.query(sql.join(u'\n'), db::Params{{QStringLiteral("ID_ORDEM_COMPRA_GADO"), idNumerico(id_ordem_compra_gado)},
-                                                    {QStringLiteral("ID_PROPRIEDADE_RURAL"), idNumerico(id_propriedade_rural)}});
+    const db::QueryResult r = FDataBase.query(
+        sql.join(u'\n'),
+        db::Params{{QStringLiteral("ID_ORDEM_COMPRA_GADO"), idNumerico(id_ordem_compra_gado)},
+                   {QStringLiteral("ID_PROPRIEDADE_RURAL"), idNumerico(id_propriedade_rural)}});
     TPropriedade p;
     if (r.empty()) {
         p.status = QStringLiteral("Propriedade Rural não encontrado para este domínio!");
@@ -301,9 +320,10 @@ TPropriedade tNicePlanetAPI::listarPropriedadeOffline(const QString& id_ordem_co
 }
 
 TMonitoramento tNicePlanetAPI::obterMonitoramento(const QString& car, const QString& unidade_origem,
-                                                  const QString& id_ordem_compra_gado, const QString& idSolicitacao,
-                                                  bool exibirMensagem, const QString& prioridade,
-                                                  const QString& observacao, const QString& id_propriedade_rural) {
+                                                  const QString& id_ordem_compra_gado,
+                                                  const QString& idSolicitacao, bool exibirMensagem,
+                                                  const QString& prioridade, const QString& observacao,
+                                                  const QString& id_propriedade_rural) {
     TMonitoramento r;
     TResultado log;
     const bool novaSolicitacao = idSolicitacao.trimmed().isEmpty();
@@ -371,7 +391,8 @@ TMonitoramento tNicePlanetAPI::obterMonitoramento(const QString& car, const QStr
             consulta.jsonEnvio = QStringLiteral("idSolicitacao: ") + idSolicitacao;
             consulta.jsonRetorno = ultimaResposta;
             consulta.mensagemRetorno = kSucesso;
-            gravarLog(QStringLiteral("idSolicitacao: ") + idSolicitacao, identificador, consulta, FServicoIdRecurso);
+            gravarLog(QStringLiteral("idSolicitacao: ") + idSolicitacao, identificador, consulta,
+                      FServicoIdRecurso);
 
             buscarRecurso(QStringLiteral("monitoramento"));
             ultimaResposta =

@@ -19,7 +19,7 @@ struct TAutenticacao {
     QString status;
     QString smessage;
     QString token;
-    QString jsonEnviado;  // the password masked
+    QString jsonEnviado; // the password masked
     QString jsonRetorno;
 };
 
@@ -90,13 +90,15 @@ public:
     // the integration log.
     TMonitoramento obterMonitoramento(const QString& car, const QString& unidade_origem,
                                       const QString& id_ordem_compra_gado, const QString& idSolicitacao,
-                                      bool exibirMensagem, const QString& prioridade, const QString& observacao,
-                                      const QString& id_propriedade_rural);
+                                      bool exibirMensagem, const QString& prioridade,
+                                      const QString& observacao, const QString& id_propriedade_rural);
 
     // Raises "Autenticação SMGEO - <motivo>" when the answer cannot be read.
     TAutenticacao autenticacao(const QString& chave, const QString& prefixo);
-    TPropriedade listarPropriedadeOffline(const QString& id_ordem_compra_gado, const QString& id_propriedade_rural);
-    TPecuarista listarPecuaristaOffline(const QString& id_ordem_compra_gado, const QString& id_propriedade_rural);
+    TPropriedade listarPropriedadeOffline(const QString& id_ordem_compra_gado,
+                                          const QString& id_propriedade_rural);
+    TPecuarista listarPecuaristaOffline(const QString& id_ordem_compra_gado,
+                                        const QString& id_propriedade_rural);
 
     // "2026-12-14 08:30:15" -> "14/12/2026 08:30:15"; blank stays empty.
     static QString formatarData(const QString& texto);
@@ -110,7 +112,8 @@ private:
     void carregarConfiguracao(int64_t id);
     bool buscarRecurso(const QString& nome);
     QString executarRequisicao(const QString& url, const QString& body, tMetodo method, const QString& token);
-    void gravarLog(const QString& chave, const QString& identificador, const TResultado& resultado, int64_t idRecurso);
+    void gravarLog(const QString& chave, const QString& identificador, const TResultado& resultado,
+                   int64_t idRecurso);
 
     db::Connection& FDataBase;
     QString FHost;

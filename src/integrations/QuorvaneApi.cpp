@@ -20,7 +20,9 @@ const QString kIdExcluirEscala = QStringLiteral("excluirEscalaAbate (Data Abate)
 const QString kIdEnviarPesagens = QStringLiteral("enviarPesagensAbate (id_lote_abate)");
 const QString kIdExcluirPesagens = QStringLiteral("excluirPesagensAbate (id_lote_abate)");
 
-QString chaveData(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+QString chaveData(const QDate& d) {
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
 
 // The switches of the line a call belongs to (UsesQuorvaneApi and GetIntegrationMode).
 bool usaQuorvaneApi(const db::DataSet& q) {
@@ -36,8 +38,7 @@ int64_t modoIntegracao(const db::DataSet& q) {
 int64_t numeroDaChave(const QString& chave) {
     bool ok = false;
     const int64_t n = chave.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw db::ConversionError(QStringLiteral("\"%1\" não é um número válido.").arg(chave));
+    if (!ok) throw db::ConversionError(QStringLiteral("\"%1\" não é um número válido.").arg(chave));
     return n;
 }
 
@@ -58,7 +59,8 @@ RespostaQuorvane lerRespostaQuorvane(const QString& retorno) {
     r.result = (result->is_number() && result->get<double>() == 1.0) ||
                (result->is_string() && result->get<std::string>() == "1");
     if (const auto status = answer.find("status"); status != answer.end())
-        r.mensagem = status->is_string() ? QString::fromStdString(status->get<std::string>()) : jsonTexto(*status);
+        r.mensagem =
+            status->is_string() ? QString::fromStdString(status->get<std::string>()) : jsonTexto(*status);
     return r;
 }
 
@@ -81,10 +83,10 @@ tQuorvaneApi::tQuorvaneApi(db::Connection& dataBase) : FDataBase(dataBase) {
 tQuorvaneApi::~tQuorvaneApi() = default;
 
 void tQuorvaneApi::lerConfiguracao() {
-    const db::QueryResult r = FDataBase.query(QStringLiteral(
-        "SELECT SUBSTR(i.url,1,INSTR(i.url,':',1,2)-1) host, "
-        "SUBSTR(i.url,INSTR(i.url,':',1,2)+1,LENGTH(i.url)) porta, i.usuario, i.senha "
-        "FROM vorna_mat.integracao_api i WHERE nome = 'QUORVANEAPI'"));
+    const db::QueryResult r = FDataBase.query(
+        QStringLiteral("SELECT SUBSTR(i.url,1,INSTR(i.url,':',1,2)-1) host, "
+                       "SUBSTR(i.url,INSTR(i.url,':',1,2)+1,LENGTH(i.url)) porta, i.usuario, i.senha "
+                       "FROM vorna_mat.integracao_api i WHERE nome = 'QUORVANEAPI'"));
     if (r.empty()) return;
     FHost = r.rows[0][0].toString();
     bool ok = false;
@@ -130,15 +132,20 @@ void tQuorvaneApi::criarClienteHttp() {
     FHttpClient = std::move(r);
 }
 
-void tQuorvaneApi::definirModoOperacao(int64_t modo) { FModoOperacao = modo == 0 ? tonline : toffline; }
+void tQuorvaneApi::definirModoOperacao(int64_t modo) {
+    FModoOperacao = modo == 0 ? tonline : toffline;
+}
 
 void tQuorvaneApi::buscarContingencia(const db::Value& id_linha_producao) {
     db::DataSet& q = FDataModule->Q_QuorvaneApi_Contingencia;
     TDMQuorvaneAPI::reabrir(q, QStringLiteral("id_linha_producao"), id_linha_producao);
-    FidQuorvaneAPIContingencia = q.isEmpty() ? db::Value() : q.value(QStringLiteral("id_quorvaneapi_contingencia"));
+    FidQuorvaneAPIContingencia =
+        q.isEmpty() ? db::Value() : q.value(QStringLiteral("id_quorvaneapi_contingencia"));
 }
 
-QString tQuorvaneApi::gerarJson(const Json& json) const { return jsonTexto(json); }
+QString tQuorvaneApi::gerarJson(const Json& json) const {
+    return jsonTexto(json);
+}
 
 QString tQuorvaneApi::enviarRequisicao(const Json& json) {
     struct Free {
@@ -166,7 +173,8 @@ void tQuorvaneApi::tratarRetorno(const QString& jsonEnvio, const QString& retorn
     resultado.result = resposta.result;
     resultado.mensagemRetorno = resposta.mensagem;
     if (resultado.result)
-        resultado.situacaoIntegracao = FResolve ? QString::fromUtf16(kSituacaoResolvido) : QString::fromUtf16(kSituacaoExecutada);
+        resultado.situacaoIntegracao =
+            FResolve ? QString::fromUtf16(kSituacaoResolvido) : QString::fromUtf16(kSituacaoExecutada);
     else
         resultado.situacaoIntegracao = QString::fromUtf16(kSituacaoFalha);
     if (FModoOperacao == toffline) {
@@ -176,7 +184,8 @@ void tQuorvaneApi::tratarRetorno(const QString& jsonEnvio, const QString& retorn
     FHttpClient.reset();
 }
 
-void tQuorvaneApi::gravarLog(const QString& identificador, const QString& chave, const TResultado& resultado) {
+void tQuorvaneApi::gravarLog(const QString& identificador, const QString& chave,
+                             const TResultado& resultado) {
     const db::Value contingencia =
         FidQuorvaneAPIContingencia.isNull() ? db::Value(int64_t(0)) : FidQuorvaneAPIContingencia;
     FDataModule->insereLog(FDataBase, FServicoIdRecurso, identificador, chave, resultado, contingencia);
@@ -201,8 +210,8 @@ void tQuorvaneApi::enviarRecebimento(int64_t id, TResultado& resultado) {
     const QString p = QStringLiteral("ID_ORDEM_COMPRA_GADO");
     const db::Value v(id);
     for (db::DataSet* q : {&dm.Q_recebimento_cnpj, &dm.q_recebimento_gado, &dm.q_recebimento_gado_item,
-                           &dm.q_recebimento_curral, &dm.q_recebimento_balancao, &dm.q_recebimento_nota_produtor,
-                           &dm.q_recebimento_nota_produtor_item})
+                           &dm.q_recebimento_curral, &dm.q_recebimento_balancao,
+                           &dm.q_recebimento_nota_produtor, &dm.q_recebimento_nota_produtor_item})
         TDMQuorvaneAPI::reabrir(*q, p, v);
     Json corpo = Json::object();
     corpo["cnpj"] = dataSetParaJson(dm.Q_recebimento_cnpj);
@@ -219,8 +228,10 @@ void tQuorvaneApi::excluirRecebimento(int64_t id, TResultado& resultado) {
     if (!buscarRecurso(kRecebimento)) return;
     db::DataSet& q = FDataModule->Q_OrdemCompraGado;
     TDMQuorvaneAPI::reabrir(q, QStringLiteral("id_ordem_compra_gado"), db::Value(id));
-    const db::Value integracao = q.isEmpty() ? db::Value() : q.value(QStringLiteral("id_ordem_compra_integracao"));
-    if (integracao.isNull()) throw db::ValidationError(QStringLiteral("Ordem de Compra Integração não Informada!"));
+    const db::Value integracao =
+        q.isEmpty() ? db::Value() : q.value(QStringLiteral("id_ordem_compra_integracao"));
+    if (integracao.isNull())
+        throw db::ValidationError(QStringLiteral("Ordem de Compra Integração não Informada!"));
     Json corpo = Json::object();
     corpo["id_ordem_compra_gado"] = numeroDaChave(integracao.toString());
     executar("POST", corpo, kIdExcluirRecebimento, QString::number(id), resultado);
@@ -230,7 +241,8 @@ void tQuorvaneApi::enviarEscalaAbate(const QDate& data, TResultado& resultado) {
     if (!buscarRecurso(kEscalaAbate)) return;
     TDMQuorvaneAPI& dm = *FDataModule;
     const QString p = QStringLiteral("data_abate");
-    for (db::DataSet* q : {&dm.q_lote_abate, &dm.q_lote_abate_curral}) TDMQuorvaneAPI::reabrir(*q, p, db::Value(data));
+    for (db::DataSet* q : {&dm.q_lote_abate, &dm.q_lote_abate_curral})
+        TDMQuorvaneAPI::reabrir(*q, p, db::Value(data));
     Json corpo = Json::object();
     corpo["lote_abate"] = dataSetParaJson(dm.q_lote_abate);
     corpo["lote_abate_curral"] = dataSetParaJson(dm.q_lote_abate_curral);
@@ -273,8 +285,10 @@ TResultado tQuorvaneApi::integrarRecebimentoGado(int64_t id_ordem_compra_gado, t
         throw db::ValidationError(QStringLiteral("Ordem de Compra Integração não Informada!"));
     definirModoOperacao(modoIntegracao(linha));
     buscarContingencia(linha.value(QStringLiteral("id_linha_producao")));
-    if (operacao == tInsere) enviarRecebimento(id_ordem_compra_gado, resultado);
-    else excluirRecebimento(id_ordem_compra_gado, resultado);
+    if (operacao == tInsere)
+        enviarRecebimento(id_ordem_compra_gado, resultado);
+    else
+        excluirRecebimento(id_ordem_compra_gado, resultado);
     return resultado;
 }
 
@@ -285,20 +299,25 @@ TResultado tQuorvaneApi::integrarEscalaAbate(const QDate& data_abate, tOperacao 
     if (!usaQuorvaneApi(linha)) return resultado;
     definirModoOperacao(modoIntegracao(linha));
     buscarContingencia(linha.value(QStringLiteral("id_linha_producao")));
-    if (operacao == tInsere) enviarEscalaAbate(data_abate, resultado);
-    else excluirEscalaAbate(data_abate, resultado);
+    if (operacao == tInsere)
+        enviarEscalaAbate(data_abate, resultado);
+    else
+        excluirEscalaAbate(data_abate, resultado);
     return resultado;
 }
 
-TResultado tQuorvaneApi::integrarPesagensAbate(int64_t id_lote_abate, const QDate& data_abate, tOperacao operacao) {
+TResultado tQuorvaneApi::integrarPesagensAbate(int64_t id_lote_abate, const QDate& data_abate,
+                                               tOperacao operacao) {
     TResultado resultado;
     db::DataSet& linha = FDataModule->Q_LinhaProducao;
     TDMQuorvaneAPI::reabrir(linha, QStringLiteral("data_abate"), db::Value(data_abate));
     if (!usaQuorvaneApi(linha)) return resultado;
     definirModoOperacao(modoIntegracao(linha));
     buscarContingencia(linha.value(QStringLiteral("id_linha_producao")));
-    if (operacao == tInsere) enviarPesagensAbate(id_lote_abate, resultado);
-    else excluirPesagensAbate(id_lote_abate, resultado);
+    if (operacao == tInsere)
+        enviarPesagensAbate(id_lote_abate, resultado);
+    else
+        excluirPesagensAbate(id_lote_abate, resultado);
     return resultado;
 }
 
@@ -307,7 +326,8 @@ TResultado tQuorvaneApi::resolverIntegracao(int64_t id_log) {
     db::DataSet& log = FDataModule->q_log_integracao;
     TDMQuorvaneAPI::reabrir(log, QStringLiteral("id_integracao_log"), db::Value(id_log));
     if (log.isEmpty())
-        throw db::ValidationError(QStringLiteral("Registro %1 do log de integração não encontrado.").arg(id_log));
+        throw db::ValidationError(
+            QStringLiteral("Registro %1 do log de integração não encontrado.").arg(id_log));
     const QString identificador = log.value(QStringLiteral("identificador")).toString();
     const QString nomeApi = log.value(QStringLiteral("nomeAPI")).toString();
     const QString chave = log.value(QStringLiteral("chave")).toString();
@@ -318,15 +338,22 @@ TResultado tQuorvaneApi::resolverIntegracao(int64_t id_log) {
     if (nomeApi.toUpper() == u"QUORVANEAPI") {
         const auto data = [&] {
             const QDate d = QDate::fromString(chave.trimmed(), QStringLiteral("dd/MM/yyyy"));
-            if (!d.isValid()) throw db::ConversionError(QStringLiteral("\"%1\" não é uma data válida.").arg(chave));
+            if (!d.isValid())
+                throw db::ConversionError(QStringLiteral("\"%1\" não é uma data válida.").arg(chave));
             return d;
         };
-        if (identificador == kIdEnviarRecebimento) enviarRecebimento(numeroDaChave(chave), resultado);
-        else if (identificador == kIdExcluirRecebimento) excluirRecebimento(numeroDaChave(chave), resultado);
-        else if (identificador == kIdEnviarEscala) enviarEscalaAbate(data(), resultado);
-        else if (identificador == kIdExcluirEscala) excluirEscalaAbate(data(), resultado);
-        else if (identificador == kIdEnviarPesagens) enviarPesagensAbate(numeroDaChave(chave), resultado);
-        else if (identificador == kIdExcluirPesagens) excluirPesagensAbate(numeroDaChave(chave), resultado);
+        if (identificador == kIdEnviarRecebimento)
+            enviarRecebimento(numeroDaChave(chave), resultado);
+        else if (identificador == kIdExcluirRecebimento)
+            excluirRecebimento(numeroDaChave(chave), resultado);
+        else if (identificador == kIdEnviarEscala)
+            enviarEscalaAbate(data(), resultado);
+        else if (identificador == kIdExcluirEscala)
+            excluirEscalaAbate(data(), resultado);
+        else if (identificador == kIdEnviarPesagens)
+            enviarPesagensAbate(numeroDaChave(chave), resultado);
+        else if (identificador == kIdExcluirPesagens)
+            excluirPesagensAbate(numeroDaChave(chave), resultado);
     }
     TDMQuorvaneAPI::reabrir(log, QStringLiteral("id_integracao_log"), db::Value(id_log));
     return resultado;

@@ -73,8 +73,8 @@ private:
     void tratarRetorno(const QString& jsonEnvio, const QString& retorno, TResultado& resultado);
     void gravarLog(const QString& identificador, const QString& chave, const TResultado& resultado);
     // Steps 2 to 6 shared by the six sends and withdrawals.
-    void executar(const QByteArray& metodo, const Json& corpo, const QString& identificador, const QString& chave,
-                  TResultado& resultado);
+    void executar(const QByteArray& metodo, const Json& corpo, const QString& identificador,
+                  const QString& chave, TResultado& resultado);
 
     tModoOperacao FModoOperacao = tonline;
     std::optional<HttpRequest> FHttpClient;

@@ -13,17 +13,24 @@ const QString kRecurso = QStringLiteral("RecebimentoAnimais");
 
 const QStringList kNotas = {
     QStringLiteral("SELECT oc.codigo_empresa \"codigo_empresa\","),
-    QStringLiteral("       CASE WHEN n.codigo_natureza_operacao IN (1901, 2901) THEN 'B' ELSE 'N' END \"tipo\","),
+    QStringLiteral(
+        "       CASE WHEN n.codigo_natureza_operacao IN (1901, 2901) THEN 'B' ELSE 'N' END \"tipo\","),
     QStringLiteral("       oc.id_ordem_compra_gado \"id_ordem_compra\","),
-    QStringLiteral("       DECODE(n.modelo_documento_fiscal, 1, '1B', 4, '04', 5, '55', 6, '01', 7, 'GTA') \"modelo_documento\","),
-    QStringLiteral("       n.especie \"especie\", n.numero_nota_fiscal_produtor \"documento\", n.serie \"serie\","),
-    QStringLiteral("       n.chave_acesso \"chave_acesso\", p.cpf_cnpj \"cnpj\", pr.cnpj_propriedade \"cnpj_propriedade_rural\","),
-    QStringLiteral("       n.data_emissao \"data_emissao\", n.data_entrada \"data_entrada\", n.valor_total \"valor_total\","),
+    QStringLiteral("       DECODE(n.modelo_documento_fiscal, 1, '1B', 4, '04', 5, '55', 6, '01', 7, 'GTA') "
+                   "\"modelo_documento\","),
+    QStringLiteral(
+        "       n.especie \"especie\", n.numero_nota_fiscal_produtor \"documento\", n.serie \"serie\","),
+    QStringLiteral("       n.chave_acesso \"chave_acesso\", p.cpf_cnpj \"cnpj\", pr.cnpj_propriedade "
+                   "\"cnpj_propriedade_rural\","),
+    QStringLiteral("       n.data_emissao \"data_emissao\", n.data_entrada \"data_entrada\", n.valor_total "
+                   "\"valor_total\","),
     QStringLiteral("       n.id_nota_fiscal_produtor"),
     QStringLiteral("  FROM vorna_pec.ordem_compra_gado oc"),
-    QStringLiteral(" INNER JOIN vorna_pec.nota_fiscal_produtor n ON n.id_ordem_compra_gado = oc.id_ordem_compra_gado"),
+    QStringLiteral(
+        " INNER JOIN vorna_pec.nota_fiscal_produtor n ON n.id_ordem_compra_gado = oc.id_ordem_compra_gado"),
     QStringLiteral(" INNER JOIN vorna_ven.entidade p ON p.id_entidade = n.id_entidade"),
-    QStringLiteral("  LEFT JOIN vorna_pec.propriedade_rural pr ON pr.id_propriedade_rural = n.id_propriedade_rural"),
+    QStringLiteral(
+        "  LEFT JOIN vorna_pec.propriedade_rural pr ON pr.id_propriedade_rural = n.id_propriedade_rural"),
     QStringLiteral(" WHERE oc.id_ordem_compra_gado = :id_ordem_compra_gado"),
     QStringLiteral(" ORDER BY n.id_nota_fiscal_produtor"),
 };
@@ -47,10 +54,12 @@ Json linha(db::DataSet& q, const QString& semCampo = QString()) {
         if (!semCampo.isEmpty() && f.name().compare(semCampo, Qt::CaseInsensitive) == 0) continue;
         const db::Value v = f.value();
         const db::FieldType type = f.type() == db::FieldType::Null ? v.type() : f.type();
-        Json value;  // null
+        Json value; // null
         if (!v.isNull()) {
             if (type == db::FieldType::DateTime)
-                value = db::fromDayNumber(v.toDayNumber()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
+                value = db::fromDayNumber(v.toDayNumber())
+                            .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+                            .toStdString();
             else {
                 value = valorParaJson(type, v);
                 if (value.is_discarded()) value = nullptr;
@@ -63,8 +72,8 @@ Json linha(db::DataSet& q, const QString& semCampo = QString()) {
 
 } // namespace
 
-QString TRecebimentoAnimais::Post_RecebimentoAnimais(const QString& AId_Recebimento_Gado, const QString& AOperacao,
-                                                     const QString& AJsonRetorno) {
+QString TRecebimentoAnimais::Post_RecebimentoAnimais(const QString& AId_Recebimento_Gado,
+                                                     const QString& AOperacao, const QString& AJsonRetorno) {
     QString resultado;
     try {
         TConexao conexao(m_dataBase);
@@ -77,7 +86,8 @@ QString TRecebimentoAnimais::Post_RecebimentoAnimais(const QString& AId_Recebime
         notas.setParam(QStringLiteral("id_ordem_compra_gado"), numero ? db::Value(ordem) : db::Value());
         notas.open();
         if (notas.isEmpty())
-            return QStringLiteral("Não foi encontrado nenhuma nota fiscal para o recebimento ") + AId_Recebimento_Gado;
+            return QStringLiteral("Não foi encontrado nenhuma nota fiscal para o recebimento ") +
+                   AId_Recebimento_Gado;
 
         const QString servico = conexao.RetornaNomeServico(kApi, kRecurso);
         db::DataSet itens(&m_dataBase);
@@ -92,7 +102,8 @@ QString TRecebimentoAnimais::Post_RecebimentoAnimais(const QString& AId_Recebime
             itens.open();
             Json dados = linha(notas, QStringLiteral("id_nota_fiscal_produtor"));
             Json lista = Json::array();
-            for (itens.first(); !itens.eof(); itens.next()) lista.push_back(linha(itens));
+            for (itens.first(); !itens.eof(); itens.next())
+                lista.push_back(linha(itens));
             dados["itens"] = std::move(lista);
 
             Json mensagem = Json::object();

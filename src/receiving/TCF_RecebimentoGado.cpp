@@ -13,7 +13,8 @@ namespace receiving {
 
 namespace {
 
-QLabel* label(QWidget* parent, const QString& name, const QString& text, Qt::Alignment alignment = Qt::AlignLeft) {
+QLabel* label(QWidget* parent, const QString& name, const QString& text,
+              Qt::Alignment alignment = Qt::AlignLeft) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
     l->setAlignment(alignment | Qt::AlignVCenter);
@@ -59,8 +60,7 @@ db::DataSet* query(QObject* owner, const QString& name, const QStringList& sql) 
 } // namespace
 
 TCF_RecebimentoGado::TCF_RecebimentoGado(QWidget* parent)
-    : TF_EntryGrid5(parent),
-      Q_Empresa(query(this, QStringLiteral("Q_Empresa"), sql::Q_Empresa())),
+    : TF_EntryGrid5(parent), Q_Empresa(query(this, QStringLiteral("Q_Empresa"), sql::Q_Empresa())),
       Q_TotalAReceber(query(this, QStringLiteral("Q_TotalAReceber"), sql::Q_TotalAReceber())),
       Q_TotalRecebidas(query(this, QStringLiteral("Q_TotalRecebidas"), sql::Q_TotalRecebidas())),
       Q_BalancaPec(query(this, QStringLiteral("Q_BalancaPec"), sql::Q_BalancaPec())) {
@@ -80,12 +80,14 @@ TCF_RecebimentoGado::TCF_RecebimentoGado(QWidget* parent)
     DBLookupComboBox1 = new framework::DBLookupComboBox(Panel_Filtro);
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
     DBLookupComboBox1->setMinimumWidth(260);
-    DBLookupComboBox1->setListSource(Q_Empresa, QStringLiteral("ID_LINHA_PRODUCAO"), QStringLiteral("DESCRICAO"));
+    DBLookupComboBox1->setListSource(Q_Empresa, QStringLiteral("ID_LINHA_PRODUCAO"),
+                                     QStringLiteral("DESCRICAO"));
     Label1->setBuddy(DBLookupComboBox1);
     Label2 = label(Panel_Filtro, QStringLiteral("Label2"), QStringLiteral("Data do Abate"));
     AdrockDateTimeEdit1 = new framework::DateEdit(Panel_Filtro);
     AdrockDateTimeEdit1->setObjectName(QStringLiteral("AdrockDateTimeEdit1"));
-    AdrockDateTimeEdit1->setFixedWidth(AdrockDateTimeEdit1->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
+    AdrockDateTimeEdit1->setFixedWidth(
+        AdrockDateTimeEdit1->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
     Label2->setBuddy(AdrockDateTimeEdit1);
     filtro->addWidget(Label1);
     filtro->addWidget(DBLookupComboBox1);
@@ -106,10 +108,11 @@ TCF_RecebimentoGado::TCF_RecebimentoGado(QWidget* parent)
         const char16_t* field;
         int width;
     };
-    for (const Col& c : {Col{u"Ordem Compra", u"Número Ordem Compra", 72}, Col{u"Data", u"Data", 55},
-                         Col{u"Assessor Pecuário", u"Assessor", 129}, Col{u"Pecuarista", u"Pecuarista", 280},
-                         Col{u"Observação", u"Observação", 148}, Col{u"Qtde Receber", u"Quantidade a Receber", 70},
-                         Col{u"Qtde Recebida", u"Quantidade Recebida", 73}, Col{u"Seq Abate", u"Sequencia", 53}}) {
+    for (const Col& c :
+         {Col{u"Ordem Compra", u"Número Ordem Compra", 72}, Col{u"Data", u"Data", 55},
+          Col{u"Assessor Pecuário", u"Assessor", 129}, Col{u"Pecuarista", u"Pecuarista", 280},
+          Col{u"Observação", u"Observação", 148}, Col{u"Qtde Receber", u"Quantidade a Receber", 70},
+          Col{u"Qtde Recebida", u"Quantidade Recebida", 73}, Col{u"Seq Abate", u"Sequencia", 53}}) {
         framework::DBGrid::Column& column =
             DBGrid1->addColumn(QString::fromUtf16(c.field), QString::fromUtf16(c.title), c.width);
         column.TitleAlignment = Qt::AlignHCenter;
@@ -127,18 +130,27 @@ TCF_RecebimentoGado::TCF_RecebimentoGado(QWidget* parent)
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(3);
-    Label_AReceber = label(Panel_Totais, QStringLiteral("Label_AReceber"), QStringLiteral("A Receber"), Qt::AlignHCenter);
-    Label_Recebidas = label(Panel_Totais, QStringLiteral("Label_Recebidas"), QStringLiteral("Recebidas"), Qt::AlignHCenter);
-    Label_Diferenca = label(Panel_Totais, QStringLiteral("Label_Diferenca"), QStringLiteral("Diferença"), Qt::AlignHCenter);
+    Label_AReceber =
+        label(Panel_Totais, QStringLiteral("Label_AReceber"), QStringLiteral("A Receber"), Qt::AlignHCenter);
+    Label_Recebidas =
+        label(Panel_Totais, QStringLiteral("Label_Recebidas"), QStringLiteral("Recebidas"), Qt::AlignHCenter);
+    Label_Diferenca =
+        label(Panel_Totais, QStringLiteral("Label_Diferenca"), QStringLiteral("Diferença"), Qt::AlignHCenter);
     Label_Machos = label(Panel_Totais, QStringLiteral("Label_Machos"), QStringLiteral("Machos"));
     Label_Femeas = label(Panel_Totais, QStringLiteral("Label_Femeas"), QStringLiteral("Fêmeas"));
     Label_TotalGeral = label(Panel_Totais, QStringLiteral("Label_TotalGeral"), QStringLiteral("Total Geral"));
-    DBText_BoiAReceber = total(Panel_Totais, QStringLiteral("DBText_BoiAReceber"), Q_TotalAReceber, QStringLiteral("Total Boi a Receber"));
-    DBText_VacaAReceber = total(Panel_Totais, QStringLiteral("DBText_VacaAReceber"), Q_TotalAReceber, QStringLiteral("Total Vaca a Receber"));
-    DBText_TotalAReceber = total(Panel_Totais, QStringLiteral("DBText_TotalAReceber"), Q_TotalAReceber, QStringLiteral("Total Geral a Receber"));
-    DBText_BoiRecebido = total(Panel_Totais, QStringLiteral("DBText_BoiRecebido"), Q_TotalRecebidas, QStringLiteral("Total Boi Recebido"));
-    DBText_VacaRecebido = total(Panel_Totais, QStringLiteral("DBText_VacaRecebido"), Q_TotalRecebidas, QStringLiteral("Total Vaca Recebido"));
-    DBText_TotalRecebido = total(Panel_Totais, QStringLiteral("DBText_TotalRecebido"), Q_TotalRecebidas, QStringLiteral("Total Geral Recebido"));
+    DBText_BoiAReceber = total(Panel_Totais, QStringLiteral("DBText_BoiAReceber"), Q_TotalAReceber,
+                               QStringLiteral("Total Boi a Receber"));
+    DBText_VacaAReceber = total(Panel_Totais, QStringLiteral("DBText_VacaAReceber"), Q_TotalAReceber,
+                                QStringLiteral("Total Vaca a Receber"));
+    DBText_TotalAReceber = total(Panel_Totais, QStringLiteral("DBText_TotalAReceber"), Q_TotalAReceber,
+                                 QStringLiteral("Total Geral a Receber"));
+    DBText_BoiRecebido = total(Panel_Totais, QStringLiteral("DBText_BoiRecebido"), Q_TotalRecebidas,
+                               QStringLiteral("Total Boi Recebido"));
+    DBText_VacaRecebido = total(Panel_Totais, QStringLiteral("DBText_VacaRecebido"), Q_TotalRecebidas,
+                                QStringLiteral("Total Vaca Recebido"));
+    DBText_TotalRecebido = total(Panel_Totais, QStringLiteral("DBText_TotalRecebido"), Q_TotalRecebidas,
+                                 QStringLiteral("Total Geral Recebido"));
     Label11 = difference(Panel_Totais, QStringLiteral("Label11"));
     Label12 = difference(Panel_Totais, QStringLiteral("Label12"));
     Label13 = difference(Panel_Totais, QStringLiteral("Label13"));

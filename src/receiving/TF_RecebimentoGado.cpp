@@ -18,12 +18,14 @@ namespace {
 
 QPointer<TF_RecebimentoGado> g_list;
 
-const QString kLotesReservados = QStringLiteral(
-    "Operação não permitida! O sistema está configurado para utilizar lotes reservados por pecuarista e para isso é "
-    "preciso utilizar o novo cadastro de Recebimentos de Animais!");
-const QString kOrdemRecebimento = QStringLiteral(
-    "Atenção! Para utilizar esta tela é necessario que o parametro \"Utiliza Ordem Recebimento\" nas Configurações do "
-    "Sistema seja igual a zero\"!");
+const QString kLotesReservados =
+    QStringLiteral("Operação não permitida! O sistema está configurado para utilizar lotes reservados por "
+                   "pecuarista e para isso é "
+                   "preciso utilizar o novo cadastro de Recebimentos de Animais!");
+const QString kOrdemRecebimento =
+    QStringLiteral("Atenção! Para utilizar esta tela é necessario que o parametro \"Utiliza Ordem "
+                   "Recebimento\" nas Configurações do "
+                   "Sistema seja igual a zero\"!");
 
 // A system switch counts as on only when it holds 1 (no row or a null is off).
 bool switchedOn(const QString& column) {
@@ -79,8 +81,8 @@ void TF_RecebimentoGado::FormCreate() {
     }
     Q_BalancaPec->paramByName(QStringLiteral("codigo_empresa")).setType(db::FieldType::Float);
     // Computed columns whose first value may be null must still be numbers.
-    for (const char16_t* name : {u"Distância Terra", u"Distância Asfalto", u"Distância Total", u"Valor Total Geral",
-                                 u"Quantidade a Receber", u"Quantidade Recebida"})
+    for (const char16_t* name : {u"Distância Terra", u"Distância Asfalto", u"Distância Total",
+                                 u"Valor Total Geral", u"Quantidade a Receber", u"Quantidade Recebida"})
         MainTable->defineField(QString::fromUtf16(name), db::FieldType::Float);
     MainTable->defineField(QStringLiteral("Total Ordem Compra"), db::FieldType::Integer);
     MainTable->events().afterOpen = [this](db::DataSet&) { MainTableAfterOpen(); };
@@ -116,8 +118,10 @@ void TF_RecebimentoGado::FormShow() {
     framework::useDataBase(*Q_Empresa);
     Q_Empresa->close();
     Q_Empresa->open();
-    DBLookupComboBox1->setKeyValue(Q_Empresa->isEmpty() ? db::Value()
-                                                        : Q_Empresa->valueAt(0, Q_Empresa->fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).index()));
+    DBLookupComboBox1->setKeyValue(
+        Q_Empresa->isEmpty()
+            ? db::Value()
+            : Q_Empresa->valueAt(0, Q_Empresa->fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).index()));
     // Tomorrow by the database's clock.
     AdrockDateTimeEdit1->setDate(db::fromDayNumber(std::floor(vorna::GetServerDateTime()) + 1).date());
     B_LocalizaClick();
@@ -135,7 +139,8 @@ void TF_RecebimentoGado::B_LocalizaClick() {
     for (db::DataSet* q : {MainTable, Q_TotalAReceber, Q_TotalRecebidas}) {
         framework::useDataBase(*q);
         q->close();
-        q->setParam(QStringLiteral("ID_LINHA_PRODUCAO"), line.isNull() ? db::Value() : db::Value(line.toDouble()));
+        q->setParam(QStringLiteral("ID_LINHA_PRODUCAO"),
+                    line.isNull() ? db::Value() : db::Value(line.toDouble()));
         q->setParam(QStringLiteral("DATA_ABATE"), date.isValid() ? db::Value(date) : db::Value());
         q->open();
     }
@@ -143,8 +148,10 @@ void TF_RecebimentoGado::B_LocalizaClick() {
         return FloatToStr(fieldValue(*Q_TotalAReceber, ordered) - fieldValue(*Q_TotalRecebidas, received));
     };
     Label11->setText(difference(QStringLiteral("Total Boi a Receber"), QStringLiteral("Total Boi Recebido")));
-    Label12->setText(difference(QStringLiteral("Total Vaca a Receber"), QStringLiteral("Total Vaca Recebido")));
-    Label13->setText(difference(QStringLiteral("Total Geral a Receber"), QStringLiteral("Total Geral Recebido")));
+    Label12->setText(
+        difference(QStringLiteral("Total Vaca a Receber"), QStringLiteral("Total Vaca Recebido")));
+    Label13->setText(
+        difference(QStringLiteral("Total Geral a Receber"), QStringLiteral("Total Geral Recebido")));
     loadPeripheralParameters();
 }
 
@@ -152,15 +159,17 @@ void TF_RecebimentoGado::loadPeripheralParameters() {
     const db::Value company = Q_Empresa->active() && !Q_Empresa->isEmpty()
                                   ? Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()
                                   : db::Value();
-    parametroPeriferico = weighing::LoadPeripheralParameters(framework::dataBase(), company.isNull() ? 0 : int(company.toInt()),
-                                                             vorna::GetStationName());
+    parametroPeriferico = weighing::LoadPeripheralParameters(
+        framework::dataBase(), company.isNull() ? 0 : int(company.toInt()), vorna::GetStationName());
     if (parametroPeriferico.Parametrizado) return;
     framework::useDataBase(*Q_BalancaPec);
     Q_BalancaPec->close();
-    Q_BalancaPec->setParam(QStringLiteral("codigo_empresa"), company.isNull() ? db::Value() : db::Value(company.toDouble()));
+    Q_BalancaPec->setParam(QStringLiteral("codigo_empresa"),
+                           company.isNull() ? db::Value() : db::Value(company.toDouble()));
     Q_BalancaPec->open();
     if (!Q_BalancaPec->isEmpty())
-        parametroPeriferico.Balanca = Q_BalancaPec->fieldByName(QStringLiteral("balanca")).value().toString().toUpper();
+        parametroPeriferico.Balanca =
+            Q_BalancaPec->fieldByName(QStringLiteral("balanca")).value().toString().toUpper();
     Q_BalancaPec->close();
 }
 

@@ -35,7 +35,8 @@ QStringList Page::texts() const {
         return a->rect.left() < b->rect.left();
     });
     QStringList out;
-    for (const auto* t : found) out << t->text;
+    for (const auto* t : found)
+        out << t->text;
     return out;
 }
 

@@ -62,7 +62,7 @@ struct Page {
 
 struct Document {
     QString title;
-    QSizeF pageSizeMm{210.0, 297.0};  // A4 portrait
+    QSizeF pageSizeMm{210.0, 297.0}; // A4 portrait
     bool landscape = false;
     std::vector<Page> pages;
 

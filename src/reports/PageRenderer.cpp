@@ -56,7 +56,8 @@ void paintPage(QPainter& painter, const Page& page, double dpi) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const ItemPainter ip{painter, dpi / 25.4};
-    for (const auto& item : page.items) std::visit(ip, item);
+    for (const auto& item : page.items)
+        std::visit(ip, item);
     painter.restore();
 }
 
@@ -95,13 +96,15 @@ void writePdf(const Document& doc, const QString& path) {
                                      QMarginsF(0, 0, 0, 0)));
     QPainter p;
     if (!p.begin(&writer))
-        throw OutputError(QStringLiteral("Não foi possível gravar o arquivo %1").arg(QFileInfo(path).absoluteFilePath()));
+        throw OutputError(
+            QStringLiteral("Não foi possível gravar o arquivo %1").arg(QFileInfo(path).absoluteFilePath()));
     for (size_t i = 0; i < doc.pages.size(); ++i) {
         if (i > 0) writer.newPage();
         paintPage(p, doc.pages[i], writer.resolution());
     }
     if (!p.end())
-        throw OutputError(QStringLiteral("Não foi possível gravar o arquivo %1").arg(QFileInfo(path).absoluteFilePath()));
+        throw OutputError(
+            QStringLiteral("Não foi possível gravar o arquivo %1").arg(QFileInfo(path).absoluteFilePath()));
 }
 
 } // namespace reports

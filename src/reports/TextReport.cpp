@@ -77,8 +77,10 @@ QString TextReport::toPlainText() const {
         const TextPage& page = m_pages[p];
         for (size_t l = 0; l < page.size(); ++l) {
             QString s;
-            for (const Cell& c : page[l]) s += c.ch;
-            while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+            for (const Cell& c : page[l])
+                s += c.ch;
+            while (s.endsWith(QLatin1Char(' ')))
+                s.chop(1);
             out += s;
             out += QLatin1Char('\n');
         }
@@ -90,7 +92,7 @@ QByteArray TextReport::toPrinterCodes() const {
     constexpr char kEsc = 0x1B, kSi = 0x0F, kDc2 = 0x12, kFf = 0x0C;
     QByteArray out;
     out += kEsc;
-    out += '@';  // reset the printer
+    out += '@'; // reset the printer
     const bool defaultCompressed = m_settings.defaultCpi == 17;
     out += defaultCompressed ? kSi : kDc2;
     for (size_t p = 0; p < m_pages.size(); ++p) {
@@ -98,7 +100,8 @@ QByteArray TextReport::toPrinterCodes() const {
         for (const Line& line : page) {
             unsigned current = Normal;
             int last = int(line.size());
-            while (last > 0 && !line[size_t(last - 1)].set) --last;
+            while (last > 0 && !line[size_t(last - 1)].set)
+                --last;
             for (int i = 0; i < last; ++i) {
                 const Cell& c = line[size_t(i)];
                 const unsigned style = c.set ? c.style : current;
@@ -154,7 +157,8 @@ Document TextReport::toDocument() const {
                 }
                 // One text item per run of one style.
                 QString run;
-                while (i < line.size() && line[i].set && line[i].style == style) run += line[i++].ch;
+                while (i < line.size() && line[i].set && line[i].style == style)
+                    run += line[i++].ch;
                 TextItem t;
                 t.fontFamily = QStringLiteral("DejaVu Sans Mono");
                 t.pointSize = pointsFor(cell);

@@ -20,8 +20,8 @@ public:
     struct Settings {
         int columns = 80;
         int linesPerInch = 6;
-        int defaultCpi = 10;     // 10 or 17: the pitch of Normal text
-        int pageLength = 66;     // lines per page
+        int defaultCpi = 10; // 10 or 17: the pitch of Normal text
+        int pageLength = 66; // lines per page
         QString port = QStringLiteral("LPT1");
     };
 

@@ -19,9 +19,12 @@ db::Value firstValue(db::Connection& c, const QString& sql, const db::Params& pa
 // The name of a purchase order state ("RE" -> "Recebida"); an unknown code as it is.
 QString purchaseOrderStateText(const QString& situacao) {
     static const QHash<QString, QString> texts{
-        {QStringLiteral("AB"), QStringLiteral("Aberta")},    {QStringLiteral("FE"), QStringLiteral("Fechada")},
-        {QStringLiteral("AP"), QStringLiteral("Aprovada")},  {QStringLiteral("RE"), QStringLiteral("Recebida")},
-        {QStringLiteral("CA"), QStringLiteral("Cancelada")}, {QStringLiteral("RP"), QStringLiteral("Reprovada")},
+        {QStringLiteral("AB"), QStringLiteral("Aberta")},
+        {QStringLiteral("FE"), QStringLiteral("Fechada")},
+        {QStringLiteral("AP"), QStringLiteral("Aprovada")},
+        {QStringLiteral("RE"), QStringLiteral("Recebida")},
+        {QStringLiteral("CA"), QStringLiteral("Cancelada")},
+        {QStringLiteral("RP"), QStringLiteral("Reprovada")},
     };
     return texts.value(situacao.trimmed().toUpper(), situacao);
 }
@@ -38,9 +41,13 @@ void registerCattlePackages(db::Connection& conn) {
             if (a[0].isNull()) return {};
             const QString kind = a[2].toString().trimmed().toUpper();
             QString column;
-            if (kind == u"T") column = QStringLiteral("distancia_terra");
-            else if (kind == u"A") column = QStringLiteral("distancia_asfalto");
-            else throw db::DatabaseError(QStringLiteral("Tipo de distância inválido: \"%1\" (use T ou A).").arg(kind));
+            if (kind == u"T")
+                column = QStringLiteral("distancia_terra");
+            else if (kind == u"A")
+                column = QStringLiteral("distancia_asfalto");
+            else
+                throw db::DatabaseError(
+                    QStringLiteral("Tipo de distância inválido: \"%1\" (use T ou A).").arg(kind));
             return firstValue(c,
                               QStringLiteral("SELECT COALESCE(%1, 0) FROM \"vorna_pec.propriedade_rural\" "
                                              "WHERE id_propriedade_rural = :P")
@@ -49,24 +56,28 @@ void registerCattlePackages(db::Connection& conn) {
         });
 
     // PKG_ORDEM_COMPRA_GADO.DESCRICAO_SITUACAO(state): the state's name.
-    conn.registerFunction(QStringLiteral("vorna_pec.pkg_ordem_compra_gado.descricao_situacao"), 1,
-                          [](db::Connection&, const Args& a) -> db::Value {
-                              if (a[0].isNull()) return {};
-                              return db::Value(purchaseOrderStateText(a[0].toString()));
-                          }, true);
+    conn.registerFunction(
+        QStringLiteral("vorna_pec.pkg_ordem_compra_gado.descricao_situacao"), 1,
+        [](db::Connection&, const Args& a) -> db::Value {
+            if (a[0].isNull()) return {};
+            return db::Value(purchaseOrderStateText(a[0].toString()));
+        },
+        true);
 
     // PKG_ORDEM_COMPRA_GADO.LOTES(order): the schedule sequences of the order's slaughter
     // lots, in order, as "3" or "3/4"; Null when the order has no lot yet.
-    conn.registerFunction(QStringLiteral("vorna_pec.pkg_ordem_compra_gado.lotes"), 1,
-                          [](db::Connection& c, const Args& a) -> db::Value {
-                              if (a[0].isNull()) return {};
-                              return firstValue(c,
-                                                QStringLiteral("SELECT group_concat(sequencia, '/') FROM ("
-                                                               "SELECT CAST(sequencia AS INTEGER) sequencia FROM \"vorna_pec.lote_abate\" "
-                                                               "WHERE id_ordem_compra_gado = :O AND sequencia IS NOT NULL "
-                                                               "ORDER BY data, sequencia)"),
-                                                db::Params{{QStringLiteral("O"), a[0]}});
-                          });
+    conn.registerFunction(
+        QStringLiteral("vorna_pec.pkg_ordem_compra_gado.lotes"), 1,
+        [](db::Connection& c, const Args& a) -> db::Value {
+            if (a[0].isNull()) return {};
+            return firstValue(
+                c,
+                QStringLiteral("SELECT group_concat(sequencia, '/') FROM ("
+                               "SELECT CAST(sequencia AS INTEGER) sequencia FROM \"vorna_pec.lote_abate\" "
+                               "WHERE id_ordem_compra_gado = :O AND sequencia IS NOT NULL "
+                               "ORDER BY data, sequencia)"),
+                db::Params{{QStringLiteral("O"), a[0]}});
+        });
 }
 
 } // namespace server::detail

@@ -45,7 +45,8 @@ QString readableError(const QString& raw) {
         const QString where = m.hasMatch() ? oracleName(m.captured(1)) : QString();
         return where.isEmpty()
                    ? QStringLiteral("Registro duplicado: já existe um registro com esta chave.")
-                   : QStringLiteral("Registro duplicado: já existe um registro com esta chave (%1).").arg(where);
+                   : QStringLiteral("Registro duplicado: já existe um registro com esta chave (%1).")
+                         .arg(where);
     }
     if (text.contains(u"FOREIGN KEY constraint failed") || oraParent.match(text).hasMatch() ||
         oraChild.match(text).hasMatch()) {
@@ -60,20 +61,25 @@ QString readableError(const QString& raw) {
     if (const auto m = check.match(text); m.hasMatch())
         return QStringLiteral("Valor não permitido pela regra %1.").arg(oracleName(m.captured(1)));
     if (text.contains(u"database is locked") || text.contains(u"database table is locked"))
-        return QStringLiteral("O banco de dados está ocupado por outra sessão. Tente novamente em instantes.");
+        return QStringLiteral(
+            "O banco de dados está ocupado por outra sessão. Tente novamente em instantes.");
     // Messages raised by our own server code, and anything else, go through as they are.
     return raw;
 }
 
 void registerCorePackages(db::Connection& conn, const std::shared_ptr<ServerState>& state) {
     // PKG_VORNA: the session's company and the companies its user may see.
-    conn.registerProcedure(QStringLiteral("vorna.pkg_vorna.set_empresa"), [](db::Connection& c, db::CallArgs& a) {
-        const db::Value v = a.at(0);
-        c.setSessionValue(QStringLiteral("EMPRESA"), v.isNull() ? db::Value() : db::Value(v.toInt()));
-    });
-    conn.registerFunction(QStringLiteral("vorna.pkg_vorna.get_empresa"), 0,
-                          [](db::Connection& c, const Args&) { return c.sessionValue(QStringLiteral("EMPRESA")); });
-    const auto permissao = [](db::Connection& c, const Args& a) { return db::Value(userMaySee(c, a[0]) ? 1 : 0); };
+    conn.registerProcedure(
+        QStringLiteral("vorna.pkg_vorna.set_empresa"), [](db::Connection& c, db::CallArgs& a) {
+            const db::Value v = a.at(0);
+            c.setSessionValue(QStringLiteral("EMPRESA"), v.isNull() ? db::Value() : db::Value(v.toInt()));
+        });
+    conn.registerFunction(
+        QStringLiteral("vorna.pkg_vorna.get_empresa"), 0,
+        [](db::Connection& c, const Args&) { return c.sessionValue(QStringLiteral("EMPRESA")); });
+    const auto permissao = [](db::Connection& c, const Args& a) {
+        return db::Value(userMaySee(c, a[0]) ? 1 : 0);
+    };
     conn.registerFunction(QStringLiteral("vorna.permissao_empresa"), 1, permissao);
     conn.registerFunction(QStringLiteral("vorna.pkg_vorna.permissao_empresa"), 1, permissao);
 
@@ -83,11 +89,12 @@ void registerCorePackages(db::Connection& conn, const std::shared_ptr<ServerStat
         conn.registerFunction(QStringLiteral("vorna.pkg_vorna.get_") + QString::fromLatin1(right), 0,
                               [key](db::Connection& c, const Args&) { return sessionFlag(c, key); });
     }
-    conn.registerProcedure(QStringLiteral("vorna.pkg_vorna.set_direitos"), [](db::Connection& c, db::CallArgs& a) {
-        c.setSessionValue(QStringLiteral("NO_INSERT"), a.at(0).toInt() == 1 ? 1 : 0);
-        c.setSessionValue(QStringLiteral("NO_UPDATE"), a.at(1).toInt() == 1 ? 1 : 0);
-        c.setSessionValue(QStringLiteral("NO_DELETE"), a.at(2).toInt() == 1 ? 1 : 0);
-    });
+    conn.registerProcedure(QStringLiteral("vorna.pkg_vorna.set_direitos"),
+                           [](db::Connection& c, db::CallArgs& a) {
+                               c.setSessionValue(QStringLiteral("NO_INSERT"), a.at(0).toInt() == 1 ? 1 : 0);
+                               c.setSessionValue(QStringLiteral("NO_UPDATE"), a.at(1).toInt() == 1 ? 1 : 0);
+                               c.setSessionValue(QStringLiteral("NO_DELETE"), a.at(2).toInt() == 1 ? 1 : 0);
+                           });
 
     // The session's language and formats, as the plant's Brazilian installation sets them.
     const auto nls = [](db::Connection& c, db::CallArgs&) {
@@ -99,19 +106,22 @@ void registerCorePackages(db::Connection& conn, const std::shared_ptr<ServerStat
     conn.registerProcedure(QStringLiteral("vorna.set_nls_parameters"), nls);
     conn.registerProcedure(QStringLiteral("vorna.pkg_vorna.set_nls_parameters"), nls);
 
-    conn.registerFunction(QStringLiteral("vorna.pkg_erro.mensagem_erro"), 1, [](db::Connection&, const Args& a) {
-        return a[0].isNull() ? db::Value() : db::Value(readableError(a[0].toString()));
-    });
+    conn.registerFunction(QStringLiteral("vorna.pkg_erro.mensagem_erro"), 1,
+                          [](db::Connection&, const Args& a) {
+                              return a[0].isNull() ? db::Value() : db::Value(readableError(a[0].toString()));
+                          });
 
     // Accounting inconsistencies: what the failed accounting run left pending is stored for
     // the report, and forgotten afterwards.
     conn.registerProcedure(
         QStringLiteral("vorna_fis.pkg_inconsistencia_contabil.grava_inconsistencia"),
         [state](db::Connection& c, db::CallArgs&) {
-            db::Statement s = c.prepareNative(QStringLiteral(
-                "INSERT INTO \"vorna_fis.inconsistencia_contabilizacao\"(id_inconsistencia, codigo_empresa, data, "
-                "chave, especie, documento, descricao_erro, usuario) VALUES (vorna_nextval('vorna_fis.sq_inconsistencia'), "
-                ":E, :D, :C, :ES, :DOC, :DESC, :U)"));
+            db::Statement s = c.prepareNative(
+                QStringLiteral("INSERT INTO \"vorna_fis.inconsistencia_contabilizacao\"(id_inconsistencia, "
+                               "codigo_empresa, data, "
+                               "chave, especie, documento, descricao_erro, usuario) VALUES "
+                               "(vorna_nextval('vorna_fis.sq_inconsistencia'), "
+                               ":E, :D, :C, :ES, :DOC, :DESC, :U)"));
             for (const PendingInconsistency& p : state->pendingInconsistencies) {
                 s.bind(db::Params{{QStringLiteral("E"), c.sessionValue(QStringLiteral("EMPRESA"))},
                                   {QStringLiteral("D"), db::Value::dateTime(c.serverNow())},
@@ -124,8 +134,9 @@ void registerCorePackages(db::Connection& conn, const std::shared_ptr<ServerStat
             }
             state->pendingInconsistencies.clear();
         });
-    conn.registerProcedure(QStringLiteral("vorna_fis.pkg_inconsistencia_contabil.zera_inconsistencia"),
-                           [state](db::Connection&, db::CallArgs&) { state->pendingInconsistencies.clear(); });
+    conn.registerProcedure(
+        QStringLiteral("vorna_fis.pkg_inconsistencia_contabil.zera_inconsistencia"),
+        [state](db::Connection&, db::CallArgs&) { state->pendingInconsistencies.clear(); });
 }
 
 } // namespace server::detail

@@ -21,7 +21,7 @@ struct DemoInfo {
     QString modulePassword;
     QString supervisorUser;
     QString supervisorPassword;
-    double slaughterDate = 0;  // the day the orders and the schedule are for (tomorrow)
+    double slaughterDate = 0; // the day the orders and the schedule are for (tomorrow)
     int64_t rows = 0;
 };
 

@@ -9,9 +9,11 @@ void Loader::insert(const QString& table, const QStringList& columns, const std:
     auto it = m_statements.find(key);
     if (it == m_statements.end()) {
         QStringList marks;
-        for (qsizetype i = 1; i <= columns.size(); ++i) marks << QStringLiteral("?%1").arg(i);
-        const QString sql = QStringLiteral("INSERT INTO \"%1\"(%2) VALUES (%3)")
-                                .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        for (qsizetype i = 1; i <= columns.size(); ++i)
+            marks << QStringLiteral("?%1").arg(i);
+        const QString sql =
+            QStringLiteral("INSERT INTO \"%1\"(%2) VALUES (%3)")
+                .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         it = m_statements.insert(key, std::make_shared<db::Statement>(m_conn.prepareNative(sql)));
     }
     db::Statement& s = **it;
@@ -21,14 +23,22 @@ void Loader::insert(const QString& table, const QStringList& columns, const std:
         const db::Value& v = values[i];
         const int n = int(i) + 1;
         switch (v.type()) {
-        case db::FieldType::Null: sqlite3_bind_null(h, n); break;
-        case db::FieldType::Integer: sqlite3_bind_int64(h, n, v.toInt()); break;
+        case db::FieldType::Null:
+            sqlite3_bind_null(h, n);
+            break;
+        case db::FieldType::Integer:
+            sqlite3_bind_int64(h, n, v.toInt());
+            break;
         case db::FieldType::Float:
-        case db::FieldType::DateTime: sqlite3_bind_double(h, n, v.toDouble()); break;
+        case db::FieldType::DateTime:
+            sqlite3_bind_double(h, n, v.toDouble());
+            break;
         case db::FieldType::Text: {
             const QByteArray u = v.toString().toUtf8();
-            if (u.isEmpty()) sqlite3_bind_null(h, n);
-            else sqlite3_bind_text(h, n, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            if (u.isEmpty())
+                sqlite3_bind_null(h, n);
+            else
+                sqlite3_bind_text(h, n, u.constData(), int(u.size()), SQLITE_TRANSIENT);
             break;
         }
         case db::FieldType::Blob: {
@@ -68,8 +78,10 @@ QString cpfFrom(int64_t seed) {
     d.push_back(mod11Digit(d, 10, false));
     d.push_back(mod11Digit(d, 11, false));
     QString s;
-    for (int v : d) s += QChar(u'0' + v);
-    return s.left(3) + QLatin1Char('.') + s.mid(3, 3) + QLatin1Char('.') + s.mid(6, 3) + QLatin1Char('-') + s.mid(9);
+    for (int v : d)
+        s += QChar(u'0' + v);
+    return s.left(3) + QLatin1Char('.') + s.mid(3, 3) + QLatin1Char('.') + s.mid(6, 3) + QLatin1Char('-') +
+           s.mid(9);
 }
 
 QString cnpjFrom(int64_t seed) {
@@ -79,13 +91,15 @@ QString cnpjFrom(int64_t seed) {
         d.insert(d.begin(), int(x % 10));
         x /= 10;
     }
-    for (int v : {0, 0, 0, 1}) d.push_back(v);
+    for (int v : {0, 0, 0, 1})
+        d.push_back(v);
     d.push_back(mod11Digit(d, 5, true));
     d.push_back(mod11Digit(d, 6, true));
     QString s;
-    for (int v : d) s += QChar(u'0' + v);
-    return s.left(2) + QLatin1Char('.') + s.mid(2, 3) + QLatin1Char('.') + s.mid(5, 3) + QLatin1Char('/') + s.mid(8, 4) +
-           QLatin1Char('-') + s.mid(12);
+    for (int v : d)
+        s += QChar(u'0' + v);
+    return s.left(2) + QLatin1Char('.') + s.mid(2, 3) + QLatin1Char('.') + s.mid(5, 3) + QLatin1Char('/') +
+           s.mid(8, 4) + QLatin1Char('-') + s.mid(12);
 }
 
 } // namespace server

@@ -25,7 +25,7 @@ private:
 };
 
 // Documents with valid check digits, from a seed number.
-QString cpfFrom(int64_t seed);   // "123.456.789-09"
-QString cnpjFrom(int64_t seed);  // "12.345.678/0001-95"
+QString cpfFrom(int64_t seed);  // "123.456.789-09"
+QString cnpjFrom(int64_t seed); // "12.345.678/0001-95"
 
 } // namespace server

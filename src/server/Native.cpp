@@ -20,7 +20,8 @@ db::QueryResult nativeQuery(db::Connection& conn, const QString& sql, const db::
     while (s.next()) {
         std::vector<db::Value> row;
         row.reserve(size_t(n));
-        for (int i = 0; i < n; ++i) row.push_back(s.value(i));
+        for (int i = 0; i < n; ++i)
+            row.push_back(s.value(i));
         r.rows.push_back(std::move(row));
     }
     return r;

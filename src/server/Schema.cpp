@@ -1,7 +1,6 @@
 #include "server/Schema.h"
 
 #include <QFileInfo>
-
 #include <algorithm>
 
 namespace server {
@@ -9,8 +8,8 @@ namespace server {
 namespace {
 
 struct SequenceDef {
-    const char* name;      // as the module writes it, lower case
-    const char* table;     // physical table whose greatest key the sequence starts after
+    const char* name;  // as the module writes it, lower case
+    const char* table; // physical table whose greatest key the sequence starts after
     const char* keyColumn;
 };
 
@@ -22,16 +21,19 @@ constexpr SequenceDef kSequences[] = {
     {"vorna_pec.sq_pesagem_gado", "vorna_pec.pesagem_gado", "id_pesagem_gado"},
     {"vorna_pec.sq_recebimento_gado", "vorna_pec.recebimento_gado", "id_recebimento_gado"},
     {"vorna_pec.sq_item_recebimento_gado", "vorna_pec.item_recebimento_gado", "id_item_recebimento_gado"},
-    {"vorna_pec.sq_recebimento_gado_assinatura", "vorna_pec.recebimento_gado_assinatura", "id_recebimento_gado_assinatura"},
+    {"vorna_pec.sq_recebimento_gado_assinatura", "vorna_pec.recebimento_gado_assinatura",
+     "id_recebimento_gado_assinatura"},
     {"vorna_pec.sq_lote_abate", "vorna_pec.lote_abate", "id_lote_abate"},
     {"vorna_pec.sq_lote_abate_curral", "vorna_pec.lote_abate_curral", "id_lote_abate_curral"},
     {"vorna_pec.sq_lote_abate_pesagem", "vorna_pec.lote_abate_pesagem", "id_lote_abate_pesagem"},
     {"vorna_pec.sq_lote_abate_preco", "vorna_pec.lote_abate_preco", "id_lote_abate_preco"},
     {"vorna_pec.sq_carcaca_pesagem", "vorna_pec.carcaca_pesagem", "id_carcaca_pesagem"},
     {"vorna_pec.sq_nota_fiscal_produtor", "vorna_pec.nota_fiscal_produtor", "id_nota_fiscal_produtor"},
-    {"vorna_pec.sq_item_nota_fiscal_produtor", "vorna_pec.item_nota_fiscal_produtor", "id_item_nota_fiscal_produtor"},
+    {"vorna_pec.sq_item_nota_fiscal_produtor", "vorna_pec.item_nota_fiscal_produtor",
+     "id_item_nota_fiscal_produtor"},
     {"vorna_pec.sq_atestado_sanitario", "vorna_pec.atestado_sanitario", "id_atestado_sanitario"},
-    {"vorna_pec.sq_ordem_compra_monitoramento", "vorna_pec.ordem_compra_monitoramento", "id_ordem_compra_monitoramento"},
+    {"vorna_pec.sq_ordem_compra_monitoramento", "vorna_pec.ordem_compra_monitoramento",
+     "id_ordem_compra_monitoramento"},
     {"vorna_pec.sq_gta", "vorna_pec.gta", "id_gta"},
     {"vorna_pec.sq_dia", "vorna_pec.dia", "id_dia"},
     {"vorna_pec.sq_acerto", "vorna_pec.acerto", "id_acerto"},
@@ -41,11 +43,13 @@ constexpr SequenceDef kSequences[] = {
     {"vorna_pec.sq_historico_bloqueio", "vorna_pec.historico_bloqueio_propriedade", "id_historico_bloqueio"},
     {"vorna_ven.sq_entidade", "vorna_ven.entidade", "id_entidade"},
     {"vorna_fis.sq_inconsistencia", "vorna_fis.inconsistencia_contabilizacao", "id_inconsistencia"},
-    {"vorna_pcp.sq_quorvaneapi_contingencia", "vorna_pcp.quorvaneapi_contingencia", "id_quorvaneapi_contingencia"},
+    {"vorna_pcp.sq_quorvaneapi_contingencia", "vorna_pcp.quorvaneapi_contingencia",
+     "id_quorvaneapi_contingencia"},
     {"vorna_pcp.sq_parametro_balanca", "vorna_pcp.parametro_balanca", "id_parametro_balanca"},
     {"vorna_pcp.sq_parametro_balanca_item", "vorna_pcp.parametro_balanca_item", "id_parametro_balanca_item"},
     {"vorna_fin.sq_previsao_escala_abate", "vorna_fin.previsao_escala_abate", "id_previsao_escala_abate"},
-    {"vorna_fin.sq_previsao_escala_empresa", "vorna_fin.previsao_escala_empresa", "id_previsao_escala_empresa"},
+    {"vorna_fin.sq_previsao_escala_empresa", "vorna_fin.previsao_escala_empresa",
+     "id_previsao_escala_empresa"},
     {"inac.sq_historico_exportacao_escala", "inac.historico_exportacao_escala", "id_historico"},
 };
 
@@ -69,12 +73,12 @@ void setVersion(db::Connection& conn, int version) {
     db::Statement s = conn.prepareNative(QStringLiteral(
         "INSERT INTO \"vorna.schema_version\"(id, versao, atualizado) VALUES (1, :V, :D) "
         "ON CONFLICT(id) DO UPDATE SET versao = excluded.versao, atualizado = excluded.atualizado"));
-    s.bind(db::Params{{QStringLiteral("V"), version}, {QStringLiteral("D"), db::Value::dateTime(conn.serverNow())}});
+    s.bind(db::Params{{QStringLiteral("V"), version},
+                      {QStringLiteral("D"), db::Value::dateTime(conn.serverNow())}});
     s.execute();
 }
 
-template <size_t N>
-void createSequences(db::Connection& conn, const SequenceDef (&defs)[N]) {
+template <size_t N> void createSequences(db::Connection& conn, const SequenceDef (&defs)[N]) {
     for (const SequenceDef& d : defs) {
         // An upgraded file may already hold rows: start after the greatest key.
         const QString sql = QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM \"%2\"")
@@ -143,8 +147,7 @@ constexpr ColumnDef kColumnsV3[] = {
     {"vorna_pec.carcaca_pesagem", "nome_terminal VARCHAR2(60)"},
 };
 
-template <size_t N>
-void addColumns(db::Connection& conn, const ColumnDef (&defs)[N]) {
+template <size_t N> void addColumns(db::Connection& conn, const ColumnDef (&defs)[N]) {
     for (const ColumnDef& d : defs) {
         const QString table = QString::fromLatin1(d.table);
         const QString definition = QString::fromLatin1(d.definition);
@@ -166,14 +169,21 @@ void retypeColumn(db::Connection& conn, const QString& table, const QString& col
         int pk = 0;
     };
     std::vector<Col> cols;
-    db::Statement info = conn.prepareNative(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('%1') ORDER BY cid").arg(table));
+    db::Statement info = conn.prepareNative(
+        QStringLiteral(
+            "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('%1') ORDER BY cid")
+            .arg(table));
     while (info.next())
         cols.push_back({info.value(0).toString(), info.value(1).toString(), info.value(3).toString(),
                         info.value(2).toInt() != 0, int(info.value(4).toInt())});
     if (cols.empty()) throw db::DatabaseError(QStringLiteral("Tabela %1 não existe.").arg(table));
     QStringList indexes;
-    db::Statement idx = conn.prepareNative(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = '%1' AND sql IS NOT NULL").arg(table));
-    while (idx.next()) indexes << idx.value(0).toString();
+    db::Statement idx = conn.prepareNative(
+        QStringLiteral(
+            "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = '%1' AND sql IS NOT NULL")
+            .arg(table));
+    while (idx.next())
+        indexes << idx.value(0).toString();
 
     QStringList defs, names, keys;
     std::vector<std::pair<int, QString>> pk;
@@ -186,14 +196,18 @@ void retypeColumn(db::Connection& conn, const QString& table, const QString& col
         if (c.pk) pk.emplace_back(c.pk, c.name);
     }
     std::sort(pk.begin(), pk.end());
-    for (const auto& k : pk) keys << k.second;
+    for (const auto& k : pk)
+        keys << k.second;
     if (!keys.isEmpty()) defs << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QStringLiteral(", ")));
     const QString rebuilt = table + QStringLiteral("__novo");
-    conn.executeNative(QStringLiteral("CREATE TABLE \"%1\" (%2);").arg(rebuilt, defs.join(QStringLiteral(", "))) +
-                       QStringLiteral("INSERT INTO \"%1\" (%2) SELECT %2 FROM \"%3\";").arg(rebuilt, names.join(QStringLiteral(", ")), table) +
-                       QStringLiteral("DROP TABLE \"%1\";").arg(table) +
-                       QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%2\";").arg(rebuilt, table));
-    for (const QString& sql : std::as_const(indexes)) conn.executeNative(sql);
+    conn.executeNative(
+        QStringLiteral("CREATE TABLE \"%1\" (%2);").arg(rebuilt, defs.join(QStringLiteral(", "))) +
+        QStringLiteral("INSERT INTO \"%1\" (%2) SELECT %2 FROM \"%3\";")
+            .arg(rebuilt, names.join(QStringLiteral(", ")), table) +
+        QStringLiteral("DROP TABLE \"%1\";").arg(table) +
+        QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%2\";").arg(rebuilt, table));
+    for (const QString& sql : std::as_const(indexes))
+        conn.executeNative(sql);
 }
 
 void applyStep(db::Connection& conn, int version) {
@@ -214,7 +228,8 @@ void applyStep(db::Connection& conn, int version) {
         retypeColumn(conn, QStringLiteral("vorna.config_vorna"), QStringLiteral("calculo_faturamento"),
                      QStringLiteral("VARCHAR2(20)"));
         break;
-    default: throw db::DatabaseError(QStringLiteral("Versão de esquema desconhecida: %1").arg(version));
+    default:
+        throw db::DatabaseError(QStringLiteral("Versão de esquema desconhecida: %1").arg(version));
     }
 }
 
@@ -249,7 +264,8 @@ int schemaVersion(db::Connection& conn) {
     db::Statement t = conn.prepareNative(
         QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'vorna.schema_version'"));
     if (!t.next()) return 0;
-    db::Statement s = conn.prepareNative(QStringLiteral("SELECT versao FROM \"vorna.schema_version\" WHERE id = 1"));
+    db::Statement s =
+        conn.prepareNative(QStringLiteral("SELECT versao FROM \"vorna.schema_version\" WHERE id = 1"));
     return s.next() ? int(s.value(0).toInt()) : 0;
 }
 
@@ -267,15 +283,13 @@ int createOrUpgradeIntegration(db::Connection& integrationConn) {
 
 namespace {
 
-template <size_t N>
-void syncSome(db::Connection& conn, const SequenceDef (&defs)[N]) {
+template <size_t N> void syncSome(db::Connection& conn, const SequenceDef (&defs)[N]) {
     for (const SequenceDef& d : defs) {
         db::Statement t = conn.prepareNative(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = :T"));
         t.bind(db::Params{{QStringLiteral("T"), QString::fromLatin1(d.table)}});
         if (!t.next()) continue;
-        const QString sql = QStringLiteral(
-                                "UPDATE \"vorna.sequences\" SET last_value = MAX(last_value, "
-                                "(SELECT COALESCE(MAX(%1), 0) FROM \"%2\")) WHERE name = :N")
+        const QString sql = QStringLiteral("UPDATE \"vorna.sequences\" SET last_value = MAX(last_value, "
+                                           "(SELECT COALESCE(MAX(%1), 0) FROM \"%2\")) WHERE name = :N")
                                 .arg(QString::fromLatin1(d.keyColumn), QString::fromLatin1(d.table));
         db::Statement s = conn.prepareNative(sql);
         s.bind(db::Params{{QStringLiteral("N"), QString::fromLatin1(d.name)}});
@@ -293,48 +307,86 @@ void syncSequences(db::Connection& conn) {
 
 QStringList plantObjects() {
     return {
-        QStringLiteral("INAC.HISTORICO_EXPORTACAO_ESCALA"), QStringLiteral("VORNA.CONFIG_VORNA"),
-        QStringLiteral("VORNA.VORNA_SESSION"), QStringLiteral("VORNA_FIN.CEP"), QStringLiteral("VORNA_FIN.CIDADE"),
-        QStringLiteral("VORNA_FIN.PREVISAO_ESCALA_ABATE"), QStringLiteral("VORNA_FIN.PREVISAO_ESCALA_EMPRESA"),
-        QStringLiteral("VORNA_FIS.CONTROLE_TIMBRADO"), QStringLiteral("VORNA_FIS.EMPRESA"),
-        QStringLiteral("VORNA_FIS.FILIAL"), QStringLiteral("VORNA_FIS.INCONSISTENCIA_CONTABILIZACAO"),
-        QStringLiteral("VORNA_FIS.SITUACAO_TRIBUTARIA"), QStringLiteral("VORNA_FRO.EQUIPAMENTO"),
-        QStringLiteral("VORNA_FRO.TIPO_FROTA"), QStringLiteral("VORNA_MAT.ESTADO"),
-        QStringLiteral("VORNA_MAT.FORNECEDOR"), QStringLiteral("VORNA_MAT.INTEGRACAO_API"),
-        QStringLiteral("VORNA_MAT.INTEGRACAO_LOG"), QStringLiteral("VORNA_MAT.INTEGRACAO_RECURSO"),
-        QStringLiteral("VORNA_MAT.NATUREZA_OPERACAO"), QStringLiteral("VORNA_MAT.NOTA_ENTRADA"),
-        QStringLiteral("VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS"), QStringLiteral("VORNA_MAT.NOTA_ENTRADA_PARAMETROS"),
-        QStringLiteral("VORNA_PCP.BALANCA"), QStringLiteral("VORNA_PCP.LINHA_PRODUCAO"),
-        QStringLiteral("VORNA_PCP.PARAMETRO_BALANCA"), QStringLiteral("VORNA_PCP.PARAMETRO_BALANCA_ITEM"),
-        QStringLiteral("VORNA_PCP.QUORVANEAPI_CONTINGENCIA"), QStringLiteral("VORNA_PEC.ACERTO"),
-        QStringLiteral("VORNA_PEC.ACERTO_LOTE"), QStringLiteral("VORNA_PEC.ATESTADO_SANITARIO"),
-        QStringLiteral("VORNA_PEC.CARCACA_PESAGEM"), QStringLiteral("VORNA_PEC.CARCACA_PESAGEM_ECOTRACE"),
-        QStringLiteral("VORNA_PEC.CATEGORIA_PESAGEM"), QStringLiteral("VORNA_PEC.DESTINO_ABATE"),
-        QStringLiteral("VORNA_PEC.DIA"), QStringLiteral("VORNA_PEC.ESPECIE_GADO"), QStringLiteral("VORNA_PEC.GTA"),
-        QStringLiteral("VORNA_PEC.HISTORICO_BLOQUEIO_PROPRIEDADE"), QStringLiteral("VORNA_PEC.ITEM_NOTA_FISCAL_PRODUTOR"),
-        QStringLiteral("VORNA_PEC.ITEM_ORDEM_COMPRA_GADO"), QStringLiteral("VORNA_PEC.ITEM_RECEBIMENTO_GADO"),
-        QStringLiteral("VORNA_PEC.LOTE_ABATE"), QStringLiteral("VORNA_PEC.LOTE_ABATE_CURRAL"),
-        QStringLiteral("VORNA_PEC.LOTE_ABATE_PESAGEM"), QStringLiteral("VORNA_PEC.LOTE_ABATE_PRECO"),
-        QStringLiteral("VORNA_PEC.MOTIVO_RECUSA_DOCUMENTACAO"), QStringLiteral("VORNA_PEC.NOTA_FISCAL_PRODUTOR"),
-        QStringLiteral("VORNA_PEC.ORDEM_COMPRA_GADO"), QStringLiteral("VORNA_PEC.ORDEM_COMPRA_MONITORAMENTO"),
-        QStringLiteral("VORNA_PEC.PARAMETROS"), QStringLiteral("VORNA_PEC.PARAMETRO_ORDEM_COMPRA_GADO"),
-        QStringLiteral("VORNA_PEC.PECUARISTA"), QStringLiteral("VORNA_PEC.PECUARISTA_ASSINATURA"),
-        QStringLiteral("VORNA_PEC.PESAGEM"), QStringLiteral("VORNA_PEC.PESAGEM_GADO"),
-        QStringLiteral("VORNA_PEC.PROPRIEDADE_RURAL"), QStringLiteral("VORNA_PEC.RACA"),
-        QStringLiteral("VORNA_PEC.RECEBIMENTO_GADO"), QStringLiteral("VORNA_PEC.RECEBIMENTO_GADO_ASSINATURA"),
-        QStringLiteral("VORNA_RH.FUNCIONARIO"), QStringLiteral("VORNA_VEN.ENTIDADE"),
-        QStringLiteral("VORNA_VEN.ITEM_GRUPO_ICMS"), QStringLiteral("VORNA_VEN.PRODUTO"),
-        QStringLiteral("VORNA_VEN.RELACIONAMENTO_ENTIDADE"), QStringLiteral("VORNA_VEN.TIPO_ENTIDADE"),
-        QStringLiteral("VORNA_VEN.TRANSPORTADORA"), QStringLiteral("VORNA_VEN.V_ENTIDADE"),
+        QStringLiteral("INAC.HISTORICO_EXPORTACAO_ESCALA"),
+        QStringLiteral("VORNA.CONFIG_VORNA"),
+        QStringLiteral("VORNA.VORNA_SESSION"),
+        QStringLiteral("VORNA_FIN.CEP"),
+        QStringLiteral("VORNA_FIN.CIDADE"),
+        QStringLiteral("VORNA_FIN.PREVISAO_ESCALA_ABATE"),
+        QStringLiteral("VORNA_FIN.PREVISAO_ESCALA_EMPRESA"),
+        QStringLiteral("VORNA_FIS.CONTROLE_TIMBRADO"),
+        QStringLiteral("VORNA_FIS.EMPRESA"),
+        QStringLiteral("VORNA_FIS.FILIAL"),
+        QStringLiteral("VORNA_FIS.INCONSISTENCIA_CONTABILIZACAO"),
+        QStringLiteral("VORNA_FIS.SITUACAO_TRIBUTARIA"),
+        QStringLiteral("VORNA_FRO.EQUIPAMENTO"),
+        QStringLiteral("VORNA_FRO.TIPO_FROTA"),
+        QStringLiteral("VORNA_MAT.ESTADO"),
+        QStringLiteral("VORNA_MAT.FORNECEDOR"),
+        QStringLiteral("VORNA_MAT.INTEGRACAO_API"),
+        QStringLiteral("VORNA_MAT.INTEGRACAO_LOG"),
+        QStringLiteral("VORNA_MAT.INTEGRACAO_RECURSO"),
+        QStringLiteral("VORNA_MAT.NATUREZA_OPERACAO"),
+        QStringLiteral("VORNA_MAT.NOTA_ENTRADA"),
+        QStringLiteral("VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS"),
+        QStringLiteral("VORNA_MAT.NOTA_ENTRADA_PARAMETROS"),
+        QStringLiteral("VORNA_PCP.BALANCA"),
+        QStringLiteral("VORNA_PCP.LINHA_PRODUCAO"),
+        QStringLiteral("VORNA_PCP.PARAMETRO_BALANCA"),
+        QStringLiteral("VORNA_PCP.PARAMETRO_BALANCA_ITEM"),
+        QStringLiteral("VORNA_PCP.QUORVANEAPI_CONTINGENCIA"),
+        QStringLiteral("VORNA_PEC.ACERTO"),
+        QStringLiteral("VORNA_PEC.ACERTO_LOTE"),
+        QStringLiteral("VORNA_PEC.ATESTADO_SANITARIO"),
+        QStringLiteral("VORNA_PEC.CARCACA_PESAGEM"),
+        QStringLiteral("VORNA_PEC.CARCACA_PESAGEM_ECOTRACE"),
+        QStringLiteral("VORNA_PEC.CATEGORIA_PESAGEM"),
+        QStringLiteral("VORNA_PEC.DESTINO_ABATE"),
+        QStringLiteral("VORNA_PEC.DIA"),
+        QStringLiteral("VORNA_PEC.ESPECIE_GADO"),
+        QStringLiteral("VORNA_PEC.GTA"),
+        QStringLiteral("VORNA_PEC.HISTORICO_BLOQUEIO_PROPRIEDADE"),
+        QStringLiteral("VORNA_PEC.ITEM_NOTA_FISCAL_PRODUTOR"),
+        QStringLiteral("VORNA_PEC.ITEM_ORDEM_COMPRA_GADO"),
+        QStringLiteral("VORNA_PEC.ITEM_RECEBIMENTO_GADO"),
+        QStringLiteral("VORNA_PEC.LOTE_ABATE"),
+        QStringLiteral("VORNA_PEC.LOTE_ABATE_CURRAL"),
+        QStringLiteral("VORNA_PEC.LOTE_ABATE_PESAGEM"),
+        QStringLiteral("VORNA_PEC.LOTE_ABATE_PRECO"),
+        QStringLiteral("VORNA_PEC.MOTIVO_RECUSA_DOCUMENTACAO"),
+        QStringLiteral("VORNA_PEC.NOTA_FISCAL_PRODUTOR"),
+        QStringLiteral("VORNA_PEC.ORDEM_COMPRA_GADO"),
+        QStringLiteral("VORNA_PEC.ORDEM_COMPRA_MONITORAMENTO"),
+        QStringLiteral("VORNA_PEC.PARAMETROS"),
+        QStringLiteral("VORNA_PEC.PARAMETRO_ORDEM_COMPRA_GADO"),
+        QStringLiteral("VORNA_PEC.PECUARISTA"),
+        QStringLiteral("VORNA_PEC.PECUARISTA_ASSINATURA"),
+        QStringLiteral("VORNA_PEC.PESAGEM"),
+        QStringLiteral("VORNA_PEC.PESAGEM_GADO"),
+        QStringLiteral("VORNA_PEC.PROPRIEDADE_RURAL"),
+        QStringLiteral("VORNA_PEC.RACA"),
+        QStringLiteral("VORNA_PEC.RECEBIMENTO_GADO"),
+        QStringLiteral("VORNA_PEC.RECEBIMENTO_GADO_ASSINATURA"),
+        QStringLiteral("VORNA_RH.FUNCIONARIO"),
+        QStringLiteral("VORNA_VEN.ENTIDADE"),
+        QStringLiteral("VORNA_VEN.ITEM_GRUPO_ICMS"),
+        QStringLiteral("VORNA_VEN.PRODUTO"),
+        QStringLiteral("VORNA_VEN.RELACIONAMENTO_ENTIDADE"),
+        QStringLiteral("VORNA_VEN.TIPO_ENTIDADE"),
+        QStringLiteral("VORNA_VEN.TRANSPORTADORA"),
+        QStringLiteral("VORNA_VEN.V_ENTIDADE"),
         QStringLiteral("ALL_USERS"),
     };
 }
 
 QStringList sequenceNames() {
     QStringList r;
-    for (const SequenceDef& d : kSequences) r << QString::fromLatin1(d.name).toUpper();
-    for (const SequenceDef& d : kSequencesV2) r << QString::fromLatin1(d.name).toUpper();
-    for (const SequenceDef& d : kIntegrationSequences) r << QString::fromLatin1(d.name).toUpper();
+    for (const SequenceDef& d : kSequences)
+        r << QString::fromLatin1(d.name).toUpper();
+    for (const SequenceDef& d : kSequencesV2)
+        r << QString::fromLatin1(d.name).toUpper();
+    for (const SequenceDef& d : kIntegrationSequences)
+        r << QString::fromLatin1(d.name).toUpper();
     return r;
 }
 

@@ -27,8 +27,10 @@ std::shared_ptr<ServerState> stateOf(db::Connection& conn) {
     QMutexLocker lock(&gStatesMutex);
     auto& s = states();
     for (auto it = s.begin(); it != s.end();) {
-        if (it.value().expired()) it = s.erase(it);
-        else ++it;
+        if (it.value().expired())
+            it = s.erase(it);
+        else
+            ++it;
     }
     return s.value(&conn).lock();
 }
@@ -40,7 +42,8 @@ namespace {
 constexpr auto kIntegrationSchema = "integ";
 
 bool isAttached(db::Connection& conn, const QString& schema) {
-    db::Statement s = conn.prepareNative(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = :N"));
+    db::Statement s =
+        conn.prepareNative(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = :N"));
     s.bind(db::Params{{QStringLiteral("N"), schema}});
     return s.next();
 }
@@ -104,9 +107,11 @@ double clockOffsetSetting(db::Connection& conn) {
 } // namespace
 
 void install(db::Connection& conn, const InstallOptions& options) {
-    if (options.createOrUpgrade) createOrUpgrade(conn);
+    if (options.createOrUpgrade)
+        createOrUpgrade(conn);
     else if (schemaVersion(conn) == 0)
-        throw db::DatabaseError(QStringLiteral("O arquivo %1 não é um banco de dados da planta.").arg(conn.path()));
+        throw db::DatabaseError(
+            QStringLiteral("O arquivo %1 não é um banco de dados da planta.").arg(conn.path()));
 
     auto state = std::make_shared<detail::ServerState>();
     installIntegration(conn, *state);
@@ -136,28 +141,31 @@ std::unique_ptr<db::Connection> openIntegrationConnection(const QString& plantPa
 int64_t writeLogAutonomous(db::Connection& conn, const LogEntry& e) {
     db::Connection& w = integrationWriter(conn);
     const int64_t id = w.nextValue(QStringLiteral("vorna_mat.sq_integracao_log"));
-    const QString stamp = e.timestampLog.isEmpty()
-                              ? db::fromDayNumber(conn.serverNow()).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
-                              : e.timestampLog;
+    const QString stamp =
+        e.timestampLog.isEmpty()
+            ? db::fromDayNumber(conn.serverNow()).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+            : e.timestampLog;
     db::Statement s = w.prepareNative(QStringLiteral(
-        "INSERT INTO \"vorna_mat.integracao_log\"(id_integracao_log, id_integracao_recurso, timestamp_log, data_log, "
+        "INSERT INTO \"vorna_mat.integracao_log\"(id_integracao_log, id_integracao_recurso, timestamp_log, "
+        "data_log, "
         "identificador, chave, chave_caracter, situacao, json_envio, json_retorno, mensagem_retorno, "
         "resolve_integracao, id_quorvaneapi_contingencia, usuario) "
         "VALUES (:ID, :REC, :TS, :DT, :IDENT, :CHAVE, :CHAVEC, :SIT, :ENV, :RET, :MSG, :RES, :CONT, :USR)"));
-    s.bind(db::Params{{QStringLiteral("ID"), db::Value(id)},
-                      {QStringLiteral("REC"), e.idIntegracaoRecurso ? db::Value(e.idIntegracaoRecurso) : db::Value()},
-                      {QStringLiteral("TS"), stamp},
-                      {QStringLiteral("DT"), db::Value::dateTime(conn.serverNow())},
-                      {QStringLiteral("IDENT"), e.identificador},
-                      {QStringLiteral("CHAVE"), e.chave},
-                      {QStringLiteral("CHAVEC"), e.chaveCaracter},
-                      {QStringLiteral("SIT"), e.situacao},
-                      {QStringLiteral("ENV"), e.jsonEnvio},
-                      {QStringLiteral("RET"), e.jsonRetorno},
-                      {QStringLiteral("MSG"), e.mensagemRetorno},
-                      {QStringLiteral("RES"), e.resolveIntegracao},
-                      {QStringLiteral("CONT"), db::Value(e.idQuorvaneapiContingencia)},
-                      {QStringLiteral("USR"), conn.user()}});
+    s.bind(db::Params{
+        {QStringLiteral("ID"), db::Value(id)},
+        {QStringLiteral("REC"), e.idIntegracaoRecurso ? db::Value(e.idIntegracaoRecurso) : db::Value()},
+        {QStringLiteral("TS"), stamp},
+        {QStringLiteral("DT"), db::Value::dateTime(conn.serverNow())},
+        {QStringLiteral("IDENT"), e.identificador},
+        {QStringLiteral("CHAVE"), e.chave},
+        {QStringLiteral("CHAVEC"), e.chaveCaracter},
+        {QStringLiteral("SIT"), e.situacao},
+        {QStringLiteral("ENV"), e.jsonEnvio},
+        {QStringLiteral("RET"), e.jsonRetorno},
+        {QStringLiteral("MSG"), e.mensagemRetorno},
+        {QStringLiteral("RES"), e.resolveIntegracao},
+        {QStringLiteral("CONT"), db::Value(e.idQuorvaneapiContingencia)},
+        {QStringLiteral("USR"), conn.user()}});
     s.execute();
     return id;
 }
@@ -176,9 +184,9 @@ void addPendingInconsistency(db::Connection& conn, const QString& especie, const
 }
 
 void setClockOffsetSetting(db::Connection& conn, double days) {
-    db::Statement s = conn.prepareNative(QStringLiteral(
-        "INSERT INTO \"vorna.servidor_config\"(chave, valor) VALUES ('CLOCK_OFFSET_DAYS', :V) "
-        "ON CONFLICT(chave) DO UPDATE SET valor = excluded.valor"));
+    db::Statement s = conn.prepareNative(
+        QStringLiteral("INSERT INTO \"vorna.servidor_config\"(chave, valor) VALUES ('CLOCK_OFFSET_DAYS', :V) "
+                       "ON CONFLICT(chave) DO UPDATE SET valor = excluded.valor"));
     s.bind(db::Params{{QStringLiteral("V"), QString::number(days, 'g', 17)}});
     s.execute();
     conn.setClockOffsetDays(days);

@@ -23,7 +23,7 @@ void install(db::Connection& conn, const InstallOptions& options = {});
 // One row of the integration log.
 struct LogEntry {
     int64_t idIntegracaoRecurso = 0;
-    QString timestampLog;        // as the caller formats it; empty: the server clock
+    QString timestampLog; // as the caller formats it; empty: the server clock
     QString identificador;
     QString chave;
     QString chaveCaracter;

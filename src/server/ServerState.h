@@ -18,12 +18,12 @@ struct PendingInconsistency {
 // What the server keeps per installed session, beside the package variables that live in
 // the connection's session values.
 struct ServerState {
-    std::unique_ptr<db::Connection> ownWriter;  // the integration file's own connection
-    db::Connection* writer = nullptr;           // ownWriter, or the session itself (in-memory plant)
+    std::unique_ptr<db::Connection> ownWriter; // the integration file's own connection
+    db::Connection* writer = nullptr;          // ownWriter, or the session itself (in-memory plant)
     std::vector<PendingInconsistency> pendingInconsistencies;
 };
 
-std::shared_ptr<ServerState> stateOf(db::Connection& conn);  // null when not installed
+std::shared_ptr<ServerState> stateOf(db::Connection& conn); // null when not installed
 
 // Registers PKG_VORNA, PKG_ERRO, SET_NLS_PARAMETERS and PKG_INCONSISTENCIA_CONTABIL.
 void registerCorePackages(db::Connection& conn, const std::shared_ptr<ServerState>& state);

@@ -23,7 +23,8 @@ QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int 
         mac.reset();
         mac.addData(u);
         u = mac.result();
-        for (qsizetype b = 0; b < out.size(); ++b) out[b] = char(out[b] ^ u[b]);
+        for (qsizetype b = 0; b < out.size(); ++b)
+            out[b] = char(out[b] ^ u[b]);
     }
     return out;
 }
@@ -31,7 +32,8 @@ QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int 
 bool constantTimeEquals(const QByteArray& a, const QByteArray& b) {
     if (a.size() != b.size()) return false;
     unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
     return diff == 0;
 }
 
@@ -64,7 +66,8 @@ bool verifyPassword(const QString& password, const QString& stored) {
 }
 
 bool userExists(db::Connection& conn, const QString& name) {
-    db::Statement s = conn.prepareNative(QStringLiteral("SELECT 1 FROM \"vorna.usuario\" WHERE username = :N"));
+    db::Statement s =
+        conn.prepareNative(QStringLiteral("SELECT 1 FROM \"vorna.usuario\" WHERE username = :N"));
     s.bind(db::Params{{QStringLiteral("N"), name.trimmed().toUpper()}});
     return s.next();
 }
@@ -73,13 +76,15 @@ int64_t addUser(db::Connection& conn, const QString& name, const QString& passwo
     const QString n = normalizedName(name);
     if (userExists(conn, n)) throw db::ValidationError(QStringLiteral("O usuário %1 já existe.").arg(n));
     const int64_t id = conn.nextValue(QStringLiteral("vorna.sq_usuario"));
-    db::Statement s = conn.prepareNative(QStringLiteral(
-        "INSERT INTO \"vorna.usuario\"(user_id, username, senha_hash, supervisor, created) VALUES (:I, :N, :H, :S, :D)"));
-    s.bind(db::Params{{QStringLiteral("I"), db::Value(id)},
-                      {QStringLiteral("N"), n},
-                      {QStringLiteral("H"), password.isEmpty() ? db::Value() : db::Value(hashPassword(password))},
-                      {QStringLiteral("S"), supervisor ? 1 : 0},
-                      {QStringLiteral("D"), db::Value::dateTime(conn.serverNow())}});
+    db::Statement s =
+        conn.prepareNative(QStringLiteral("INSERT INTO \"vorna.usuario\"(user_id, username, senha_hash, "
+                                          "supervisor, created) VALUES (:I, :N, :H, :S, :D)"));
+    s.bind(db::Params{
+        {QStringLiteral("I"), db::Value(id)},
+        {QStringLiteral("N"), n},
+        {QStringLiteral("H"), password.isEmpty() ? db::Value() : db::Value(hashPassword(password))},
+        {QStringLiteral("S"), supervisor ? 1 : 0},
+        {QStringLiteral("D"), db::Value::dateTime(conn.serverNow())}});
     s.execute();
     return id;
 }
@@ -87,18 +92,21 @@ int64_t addUser(db::Connection& conn, const QString& name, const QString& passwo
 void setPassword(db::Connection& conn, const QString& name, const QString& password) {
     const QString n = normalizedName(name);
     if (password.isEmpty()) throw db::ValidationError(QStringLiteral("A senha não pode ser vazia."));
-    db::Statement s = conn.prepareNative(QStringLiteral("UPDATE \"vorna.usuario\" SET senha_hash = :H WHERE username = :N"));
+    db::Statement s = conn.prepareNative(
+        QStringLiteral("UPDATE \"vorna.usuario\" SET senha_hash = :H WHERE username = :N"));
     s.bind(db::Params{{QStringLiteral("H"), hashPassword(password)}, {QStringLiteral("N"), n}});
     if (s.execute() == 0) throw db::ValidationError(QStringLiteral("O usuário %1 não existe.").arg(n));
 }
 
 bool checkLogin(db::Connection& conn, const QString& name, const QString& password) {
-    db::Statement s = conn.prepareNative(QStringLiteral("SELECT senha_hash FROM \"vorna.usuario\" WHERE username = :N"));
+    db::Statement s =
+        conn.prepareNative(QStringLiteral("SELECT senha_hash FROM \"vorna.usuario\" WHERE username = :N"));
     s.bind(db::Params{{QStringLiteral("N"), name.trimmed().toUpper()}});
     if (!s.next()) {
         // Spend the same time as for a known user, so that the answer does not tell which
         // names exist.
-        verifyPassword(password, QStringLiteral("pbkdf2-sha256$%1$AAAAAAAAAAAAAAAAAAAAAA==$").arg(kIterations));
+        verifyPassword(password,
+                       QStringLiteral("pbkdf2-sha256$%1$AAAAAAAAAAAAAAAAAAAAAA==$").arg(kIterations));
         return false;
     }
     const db::Value stored = s.value(0);
@@ -107,19 +115,23 @@ bool checkLogin(db::Connection& conn, const QString& name, const QString& passwo
 }
 
 void grantCompany(db::Connection& conn, const QString& name, int64_t codigoEmpresa) {
-    db::Statement s = conn.prepareNative(QStringLiteral(
-        "INSERT INTO \"vorna.usuario_empresa\"(username, codigo_empresa) VALUES (:N, :E) ON CONFLICT DO NOTHING"));
-    s.bind(db::Params{{QStringLiteral("N"), normalizedName(name)}, {QStringLiteral("E"), db::Value(codigoEmpresa)}});
+    db::Statement s =
+        conn.prepareNative(QStringLiteral("INSERT INTO \"vorna.usuario_empresa\"(username, codigo_empresa) "
+                                          "VALUES (:N, :E) ON CONFLICT DO NOTHING"));
+    s.bind(db::Params{{QStringLiteral("N"), normalizedName(name)},
+                      {QStringLiteral("E"), db::Value(codigoEmpresa)}});
     s.execute();
 }
 
-std::unique_ptr<db::Connection> logIn(const QString& plantPath, const QString& name, const QString& password) {
+std::unique_ptr<db::Connection> logIn(const QString& plantPath, const QString& name,
+                                      const QString& password) {
     db::Connection::Options o;
     o.create = false;
     o.user = name.trimmed().toUpper();
     auto c = db::Connection::open(plantPath, o);
     if (!checkLogin(*c, name, password))
-        throw db::DatabaseError(QStringLiteral("ORA-01017: nome do usuário/senha inválido; logon negado"), 1017);
+        throw db::DatabaseError(QStringLiteral("ORA-01017: nome do usuário/senha inválido; logon negado"),
+                                1017);
     InstallOptions io;
     io.createOrUpgrade = false;
     install(*c, io);

@@ -47,7 +47,8 @@ public:
     // Opens a file with the program the desktop associates with it.
     virtual bool openWithDefaultProgram(const QString& path) = 0;
     // Asks for a line of text; false when cancelled.
-    virtual bool inputText(const QString& caption, const QString& prompt, QString& value, bool password = false) = 0;
+    virtual bool inputText(const QString& caption, const QString& prompt, QString& value,
+                           bool password = false) = 0;
 
     // Shortcuts for the common cases.
     void information(const QString& text) { message(text, Icon::Information, Ok); }

@@ -33,7 +33,8 @@ public:
         t.start();
         while (t.elapsed() < ms) {
             if (QCoreApplication::instance())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::max<qint64>(1, ms - t.elapsed())));
+                QCoreApplication::processEvents(QEventLoop::AllEvents,
+                                                int(std::max<qint64>(1, ms - t.elapsed())));
             QThread::msleep(std::min<qint64>(5, std::max<qint64>(0, ms - t.elapsed())));
         }
     }

@@ -46,7 +46,7 @@ double TBalanca::lerPeso(const QString& reading) const {
     // A dot left over counts only as the station's own decimal separator.
     if (dots == 1 && QLocale().decimalPoint() != QStringLiteral(".")) return FPesoAnterior;
     bool ok = false;
-    const double value = number.toDouble(&ok);  // digits and at most one '.', locale-free
+    const double value = number.toDouble(&ok); // digits and at most one '.', locale-free
     if (!ok || !std::isfinite(value)) return FPesoAnterior;
     const double result = value / std::pow(10.0, FCasasDecimaisPeso);
     return std::isfinite(result) ? result : FPesoAnterior;

@@ -25,7 +25,8 @@ void PacketSplitter::setLimit(int limit) {
 QStringList PacketSplitter::feed(const QString& text) {
     QStringList packets;
     if (m_start.isEmpty() && m_stop.isEmpty()) {
-        for (qsizetype i = 0; i < text.size(); i += m_limit) packets << text.mid(i, m_limit);
+        for (qsizetype i = 0; i < text.size(); i += m_limit)
+            packets << text.mid(i, m_limit);
         return packets;
     }
     m_buffer += text;
@@ -41,7 +42,7 @@ QStringList PacketSplitter::feed(const QString& text) {
             }
             if (s > 0) m_buffer.remove(0, s);
         }
-        const qsizetype from = m_start.size();  // searches begin after the start string
+        const qsizetype from = m_start.size(); // searches begin after the start string
 
         if (m_stop.isEmpty()) {
             // Start only: the next start closes the packet.

@@ -9,36 +9,100 @@ namespace weighing {
 namespace {
 
 // Scale columns an item may set for itself, else taken from the station row.
-const char* const kItemOverStation[] = {
-    "ARMAZENA_BUFFER", "BITS_DADOS", "BITS_PARADA", "BITS_SEGUNDOS", "CARACTER_ESTAB", "CARACTER_ZERADA",
-    "CASAS_DECIMAIS_ARREDONDA_PESO", "CONTROLE_FLUXO", "FIM_STRING", "INICIO_STRING", "INTERVALO_PESO",
-    "MASCARA_STRING_PESO", "NUMERO_DECIMAIS", "PARIDADE", "PORTA", "POSICOES_ESTAB", "POSICOES_PESO",
-    "QUANTIDADE_VERIFICACAO_PESO", "SLEEP", "TAMANHO_STRING", "UTILIZA_ESTABILIZACAO_BALANCA",
-    "VARIACAO_VERIFICACAO_PESO"};
+const char* const kItemOverStation[] = {"ARMAZENA_BUFFER",
+                                        "BITS_DADOS",
+                                        "BITS_PARADA",
+                                        "BITS_SEGUNDOS",
+                                        "CARACTER_ESTAB",
+                                        "CARACTER_ZERADA",
+                                        "CASAS_DECIMAIS_ARREDONDA_PESO",
+                                        "CONTROLE_FLUXO",
+                                        "FIM_STRING",
+                                        "INICIO_STRING",
+                                        "INTERVALO_PESO",
+                                        "MASCARA_STRING_PESO",
+                                        "NUMERO_DECIMAIS",
+                                        "PARIDADE",
+                                        "PORTA",
+                                        "POSICOES_ESTAB",
+                                        "POSICOES_PESO",
+                                        "QUANTIDADE_VERIFICACAO_PESO",
+                                        "SLEEP",
+                                        "TAMANHO_STRING",
+                                        "UTILIZA_ESTABILIZACAO_BALANCA",
+                                        "VARIACAO_VERIFICACAO_PESO"};
 
 // Set on the item, else on the scale model.
-const char* const kItemOverModel[] = {"FORMA_ENVIO_PESO", "POSICAO_INICIO_SEQ_PESAGEM", "TAMANHO_SEQ_PESAGEM"};
+const char* const kItemOverModel[] = {"FORMA_ENVIO_PESO", "POSICAO_INICIO_SEQ_PESAGEM",
+                                      "TAMANHO_SEQ_PESAGEM"};
 
-const char* const kItemOnly[] = {"COMANDO_LEITURA_BALANCA", "PROTOCOLO_CAPTURA_PESO", "COMUNICACAO",
-                                 "ID_PARAMETRO_BALANCA_ITEM", "detectar_porta_serial", "IP", "IP_PORTA"};
+const char* const kItemOnly[] = {"COMANDO_LEITURA_BALANCA",
+                                 "PROTOCOLO_CAPTURA_PESO",
+                                 "COMUNICACAO",
+                                 "ID_PARAMETRO_BALANCA_ITEM",
+                                 "detectar_porta_serial",
+                                 "IP",
+                                 "IP_PORTA"};
 
 // The station row's own columns: readers, pH, classification, printers, terminal.
-const char* const kStationOnly[] = {
-    "ID_PARAMETRO_BALANCA", "UTILIZA_ESTABILIZACAO_BALANCAO", "PORTA_LEITOR", "TIPO_LEITOR",
-    "STRING_INICIO_LEITOR", "STRING_FIM_LEITOR", "BITS_SEGUNDOS_LEITOR", "BITS_DADOS_LEITOR",
-    "BITS_PARADA_LEITOR", "Paridade_Leitor", "Controle_Fluxo_Leitor", "ENVIAR_FEEDBACK_LEITOR_SERIAL",
-    "ATIVA_LEITOR_2", "PORTA_LEITOR_2", "TIPO_LEITOR_2", "STRING_INICIO_LEITOR_2", "STRING_FIM_LEITOR_2",
-    "BITS_SEGUNDOS_LEITOR_2", "BITS_DADOS_LEITOR_2", "BITS_PARADA_LEITOR_2", "Paridade_Leitor_2",
-    "Controle_Fluxo_Leitor_2", "ENV_FEEDBACK_LEITOR_SERIAL_2", "PORTA_LEITOR_PH", "TIPO_LEITOR_PH",
-    "BITS_SEGUNDOS_LEITOR_PH", "BITS_DADOS_LEITOR_PH", "BITS_PARADA_LEITOR_PH", "Paridade_Leitor_PH",
-    "Controle_Fluxo_Leitor_PH", "UTILIZA_LEITOR_PH", "STRING_INICIO_LEITOR_PH", "STRING_FIM_LEITOR_PH",
-    "TAMANHO_MEDICAO_PH", "POSICAO_INICIO_MEDICAO_PH", "NUMERO_DECIMAIS_MEDICAO_PH",
-    "USA_SPOOL_IMPRESSAO_ETIQUETA", "TERMINAL_SEM_PORTA_SERIAL", "UTILIZA_RFID", "EQUIP_CLAS_CONFIRMACAO_AUTO",
-    "EQUIP_CLAS_CARC_INI_STR", "EQUIP_CLAS_CARC_FIM_STR", "EQUIP_CLAS_PORTA", "EQUIP_CLAS_BITS_SEGUNDOS",
-    "EQUIP_CLAS_BITS_DADOS", "EQUIP_CLAS_BITS_PARADA", "EQUIP_CLAS_PARIDADE", "EQUIP_CLAS_CONTROLE_FLUXO",
-    "EQUIP_CLAS_INICIO_TOUCINHO", "EQUIP_CLAS_TAMANHO_TOUCINHO", "EQUIP_CLAS_INICIO_LOMBO",
-    "EQUIP_CLAS_TAMANHO_LOMBO", "EQUIP_CLAS_INICIO_PCM", "EQUIP_CLAS_TAMANHO_PCM", "TROCAR_PROD_BALANCA_ZERADA",
-    "PORTA_IMPRESSORA_1", "PORTA_IMPRESSORA_2", "TERMINAL_DIF"};
+const char* const kStationOnly[] = {"ID_PARAMETRO_BALANCA",
+                                    "UTILIZA_ESTABILIZACAO_BALANCAO",
+                                    "PORTA_LEITOR",
+                                    "TIPO_LEITOR",
+                                    "STRING_INICIO_LEITOR",
+                                    "STRING_FIM_LEITOR",
+                                    "BITS_SEGUNDOS_LEITOR",
+                                    "BITS_DADOS_LEITOR",
+                                    "BITS_PARADA_LEITOR",
+                                    "Paridade_Leitor",
+                                    "Controle_Fluxo_Leitor",
+                                    "ENVIAR_FEEDBACK_LEITOR_SERIAL",
+                                    "ATIVA_LEITOR_2",
+                                    "PORTA_LEITOR_2",
+                                    "TIPO_LEITOR_2",
+                                    "STRING_INICIO_LEITOR_2",
+                                    "STRING_FIM_LEITOR_2",
+                                    "BITS_SEGUNDOS_LEITOR_2",
+                                    "BITS_DADOS_LEITOR_2",
+                                    "BITS_PARADA_LEITOR_2",
+                                    "Paridade_Leitor_2",
+                                    "Controle_Fluxo_Leitor_2",
+                                    "ENV_FEEDBACK_LEITOR_SERIAL_2",
+                                    "PORTA_LEITOR_PH",
+                                    "TIPO_LEITOR_PH",
+                                    "BITS_SEGUNDOS_LEITOR_PH",
+                                    "BITS_DADOS_LEITOR_PH",
+                                    "BITS_PARADA_LEITOR_PH",
+                                    "Paridade_Leitor_PH",
+                                    "Controle_Fluxo_Leitor_PH",
+                                    "UTILIZA_LEITOR_PH",
+                                    "STRING_INICIO_LEITOR_PH",
+                                    "STRING_FIM_LEITOR_PH",
+                                    "TAMANHO_MEDICAO_PH",
+                                    "POSICAO_INICIO_MEDICAO_PH",
+                                    "NUMERO_DECIMAIS_MEDICAO_PH",
+                                    "USA_SPOOL_IMPRESSAO_ETIQUETA",
+                                    "TERMINAL_SEM_PORTA_SERIAL",
+                                    "UTILIZA_RFID",
+                                    "EQUIP_CLAS_CONFIRMACAO_AUTO",
+                                    "EQUIP_CLAS_CARC_INI_STR",
+                                    "EQUIP_CLAS_CARC_FIM_STR",
+                                    "EQUIP_CLAS_PORTA",
+                                    "EQUIP_CLAS_BITS_SEGUNDOS",
+                                    "EQUIP_CLAS_BITS_DADOS",
+                                    "EQUIP_CLAS_BITS_PARADA",
+                                    "EQUIP_CLAS_PARIDADE",
+                                    "EQUIP_CLAS_CONTROLE_FLUXO",
+                                    "EQUIP_CLAS_INICIO_TOUCINHO",
+                                    "EQUIP_CLAS_TAMANHO_TOUCINHO",
+                                    "EQUIP_CLAS_INICIO_LOMBO",
+                                    "EQUIP_CLAS_TAMANHO_LOMBO",
+                                    "EQUIP_CLAS_INICIO_PCM",
+                                    "EQUIP_CLAS_TAMANHO_PCM",
+                                    "TROCAR_PROD_BALANCA_ZERADA",
+                                    "PORTA_IMPRESSORA_1",
+                                    "PORTA_IMPRESSORA_2",
+                                    "TERMINAL_DIF"};
 
 QStringList statementLines(bool oneItem) {
     QStringList sql;
@@ -50,13 +114,18 @@ QStringList statementLines(bool oneItem) {
     sql << QStringLiteral("       NVL(B.NOME_MODELO_BALANCA, P.BALANCA) NOME_MODELO_BALANCA, ")
         << QStringLiteral("       NVL(B.ROTINA, 'G') ROTINA, ")
         << QStringLiteral("       NVL(PBI.TAMANHO_BUFFER,0) TAMANHO_BUFFER, ");
-    for (const char* c : kItemOverModel) sql << QStringLiteral("       NVL(PBI.%1, B.%1) %1, ").arg(QString::fromLatin1(c));
-    for (const char* c : kItemOnly) sql << QStringLiteral("       PBI.%1, ").arg(QString::fromLatin1(c));
+    for (const char* c : kItemOverModel)
+        sql << QStringLiteral("       NVL(PBI.%1, B.%1) %1, ").arg(QString::fromLatin1(c));
+    for (const char* c : kItemOnly)
+        sql << QStringLiteral("       PBI.%1, ").arg(QString::fromLatin1(c));
     const int n = int(std::size(kStationOnly));
     for (int i = 0; i < n; ++i)
-        sql << QStringLiteral("       P.%1%2").arg(QString::fromLatin1(kStationOnly[i]), i + 1 < n ? QStringLiteral(", ") : QStringLiteral(" "));
+        sql << QStringLiteral("       P.%1%2")
+                   .arg(QString::fromLatin1(kStationOnly[i]),
+                        i + 1 < n ? QStringLiteral(", ") : QStringLiteral(" "));
     sql << QStringLiteral("  FROM VORNA_PCP.PARAMETRO_BALANCA P ")
-        << QStringLiteral("  LEFT JOIN VORNA_PCP.PARAMETRO_BALANCA_ITEM PBI ON P.ID_PARAMETRO_BALANCA = PBI.ID_PARAMETRO_BALANCA ")
+        << QStringLiteral("  LEFT JOIN VORNA_PCP.PARAMETRO_BALANCA_ITEM PBI ON P.ID_PARAMETRO_BALANCA = "
+                          "PBI.ID_PARAMETRO_BALANCA ")
         << QStringLiteral("  LEFT JOIN VORNA_PCP.BALANCA B ON PBI.ID_BALANCA = B.ID_BALANCA ")
         << QStringLiteral(" WHERE P.ESTACAO = :NOME_ESTACAO ")
         << QStringLiteral("   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA ");
@@ -107,13 +176,14 @@ TControleFluxo flowControlFromText(const QString& text) {
     return cfNenhum;
 }
 
-TParametrizacaoPeriferico LoadPeripheralParameters(db::Connection& connection, int company, const QString& station,
-                                                   int item) {
+TParametrizacaoPeriferico LoadPeripheralParameters(db::Connection& connection, int company,
+                                                   const QString& station, int item) {
     TParametrizacaoPeriferico p;
     db::Params params{{QStringLiteral("NOME_ESTACAO"), station},
                       {QStringLiteral("CODIGO_EMPRESA"), company},
                       {QStringLiteral("ITEM_BALANCA"), item}};
-    const db::QueryResult result = connection.query(statementLines(item != 0).join(QLatin1Char('\n')), params);
+    const db::QueryResult result =
+        connection.query(statementLines(item != 0).join(QLatin1Char('\n')), params);
     if (result.empty()) return p;
 
     const Row r(result);
@@ -220,9 +290,10 @@ void SaveDetectedSerialPort(db::Connection& connection, const TParametrizacaoPer
     if (port.trimmed().isEmpty()) return;
     const QStringList block{
         QStringLiteral(" begin  "),
-        QStringLiteral("   vorna_pcp.pkg_parametro_balanca_item.setar_porta_serial_balanca(:p_id_parametro_balanca_item, "),
-        QStringLiteral(":p_porta); "),
-        QStringLiteral(" end; ")};
+        QStringLiteral(
+            "   "
+            "vorna_pcp.pkg_parametro_balanca_item.setar_porta_serial_balanca(:p_id_parametro_balanca_item, "),
+        QStringLiteral(":p_porta); "), QStringLiteral(" end; ")};
     db::Params params{{QStringLiteral("p_id_parametro_balanca_item"), parameters.id_parametro_balanca_item},
                       {QStringLiteral("p_porta"), port}};
     connection.execute(block.join(QLatin1Char('\n')), params);

@@ -116,8 +116,8 @@ struct TParametrizacaoPeriferico {
 // Reads the parameters of `station` for `company`: the default scale item (item 0) or the
 // given one. No row is not an error: the record keeps its defaults. Database errors reach
 // the caller.
-TParametrizacaoPeriferico LoadPeripheralParameters(db::Connection& connection, int company, const QString& station,
-                                                   int item = 0);
+TParametrizacaoPeriferico LoadPeripheralParameters(db::Connection& connection, int company,
+                                                   const QString& station, int item = 0);
 
 // Stores a serial port found by detection as the port of the record's scale item, for the
 // next time. The record itself is left as it is. A blank port stores nothing.

@@ -26,16 +26,22 @@ constexpr int kProbePauseMs = 4;
 constexpr int kProbeChunk = 1024;
 
 void warn(const QString& text) {
-    vorna::dialogs().message(text, vorna::Dialogs::Icon::Warning, vorna::Dialogs::Ok, messages::advertenciaCaption());
+    vorna::dialogs().message(text, vorna::Dialogs::Icon::Warning, vorna::Dialogs::Ok,
+                             messages::advertenciaCaption());
 }
 
 QString parityText(QSerialPort::Parity p) {
     switch (p) {
-    case QSerialPort::EvenParity: return QStringLiteral("Par");
-    case QSerialPort::OddParity: return QStringLiteral("Impar");
-    case QSerialPort::MarkParity: return QStringLiteral("Marca");
-    case QSerialPort::SpaceParity: return QStringLiteral("Espaco");
-    default: return QStringLiteral("Nenhuma");
+    case QSerialPort::EvenParity:
+        return QStringLiteral("Par");
+    case QSerialPort::OddParity:
+        return QStringLiteral("Impar");
+    case QSerialPort::MarkParity:
+        return QStringLiteral("Marca");
+    case QSerialPort::SpaceParity:
+        return QStringLiteral("Espaco");
+    default:
+        return QStringLiteral("Nenhuma");
     }
 }
 
@@ -49,9 +55,12 @@ QSerialPort::Parity parityFromIni(const QString& t) {
 
 QString flowText(QSerialPort::FlowControl f) {
     switch (f) {
-    case QSerialPort::HardwareControl: return QStringLiteral("Hardware");
-    case QSerialPort::SoftwareControl: return QStringLiteral("Software");
-    default: return QStringLiteral("Nenhum");
+    case QSerialPort::HardwareControl:
+        return QStringLiteral("Hardware");
+    case QSerialPort::SoftwareControl:
+        return QStringLiteral("Software");
+    default:
+        return QStringLiteral("Nenhum");
     }
 }
 
@@ -63,9 +72,12 @@ QSerialPort::FlowControl flowFromIni(const QString& t) {
 
 QString stopText(QSerialPort::StopBits s) {
     switch (s) {
-    case QSerialPort::OneAndHalfStop: return QStringLiteral("1.5");
-    case QSerialPort::TwoStop: return QStringLiteral("2");
-    default: return QStringLiteral("1");
+    case QSerialPort::OneAndHalfStop:
+        return QStringLiteral("1.5");
+    case QSerialPort::TwoStop:
+        return QStringLiteral("2");
+    default:
+        return QStringLiteral("1");
     }
 }
 
@@ -77,8 +89,8 @@ QSerialPort::StopBits stopFromIni(const QString& t) {
 
 void applyParameters(QSerialPort& port, const TParametrizacaoPeriferico& p) {
     setPortStationName(port, p.PortaComunicacao);
-    static const int kRates[] = {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600,
-                                 115200, 128000, 256000};
+    static const int kRates[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
+                                 19200, 38400, 56000, 57600, 115200, 128000, 256000};
     if (std::find(std::begin(kRates), std::end(kRates), p.BitsSegundos) != std::end(kRates))
         port.setBaudRate(p.BitsSegundos);
     if (p.BitsDados >= 5 && p.BitsDados <= 8) port.setDataBits(QSerialPort::DataBits(p.BitsDados));
@@ -89,16 +101,32 @@ void applyParameters(QSerialPort& port, const TParametrizacaoPeriferico& p) {
     else
         port.setStopBits(QSerialPort::TwoStop);
     switch (p.Paridade) {
-    case ppNenhum: port.setParity(QSerialPort::NoParity); break;
-    case ppPar: port.setParity(QSerialPort::EvenParity); break;
-    case ppImpar: port.setParity(QSerialPort::OddParity); break;
-    case ppMarca: port.setParity(QSerialPort::MarkParity); break;
-    case ppEspaco: port.setParity(QSerialPort::SpaceParity); break;
+    case ppNenhum:
+        port.setParity(QSerialPort::NoParity);
+        break;
+    case ppPar:
+        port.setParity(QSerialPort::EvenParity);
+        break;
+    case ppImpar:
+        port.setParity(QSerialPort::OddParity);
+        break;
+    case ppMarca:
+        port.setParity(QSerialPort::MarkParity);
+        break;
+    case ppEspaco:
+        port.setParity(QSerialPort::SpaceParity);
+        break;
     }
     switch (p.ControleFluxo) {
-    case cfNenhum: port.setFlowControl(QSerialPort::NoFlowControl); break;
-    case cfHardware: port.setFlowControl(QSerialPort::HardwareControl); break;
-    case cfSoftware: port.setFlowControl(QSerialPort::SoftwareControl); break;
+    case cfNenhum:
+        port.setFlowControl(QSerialPort::NoFlowControl);
+        break;
+    case cfHardware:
+        port.setFlowControl(QSerialPort::HardwareControl);
+        break;
+    case cfSoftware:
+        port.setFlowControl(QSerialPort::SoftwareControl);
+        break;
     }
 }
 
@@ -136,7 +164,8 @@ void StorePortSettings(const QSerialPort& port, const QString& folder, const QSt
     ini.setValue(QStringLiteral("ControleFluxo"), flowText(port.flowControl()));
     ini.endGroup();
     ini.sync();
-    if (ini.status() != QSettings::NoError) qCWarning(lcScale) << "could not store the port settings in" << ini.fileName();
+    if (ini.status() != QSettings::NoError)
+        qCWarning(lcScale) << "could not store the port settings in" << ini.fileName();
 }
 
 bool LoadPortSettings(QSerialPort& port, const QString& folder, const QString& fileName) {
@@ -193,7 +222,8 @@ bool OpenPeripheralPort(QTcpSocket& client, const TParametrizacaoPeriferico& p) 
     client.setProperty(kHostProperty, p.balancaIP);
     client.setProperty(kTcpPortProperty, int(tcpPort));
     client.connectToHost(p.balancaIP, tcpPort);
-    if (client.state() == QAbstractSocket::UnconnectedState && client.error() != QAbstractSocket::UnknownSocketError)
+    if (client.state() == QAbstractSocket::UnconnectedState &&
+        client.error() != QAbstractSocket::UnknownSocketError)
         warn(messages::naoFoiPossivelAbrir(p.balancaIP, tcpPort, client.errorString()));
     return false;
 }
@@ -226,13 +256,16 @@ void ClosePeripheralPort(QObject* component) {
 bool CheckNetworkScale(QTcpSocket& client) {
     for (int i = 0; i < 2; ++i) {
         vorna::clock().wait(300);
-        if (client.state() == QAbstractSocket::ConnectingState || client.state() == QAbstractSocket::HostLookupState)
+        if (client.state() == QAbstractSocket::ConnectingState ||
+            client.state() == QAbstractSocket::HostLookupState)
             client.waitForConnected(0);
     }
     if (client.state() == QAbstractSocket::ConnectedState) return true;
     const QVariant host = client.property(kHostProperty);
-    const QString address = host.isValid() ? QStringLiteral("%1:%2").arg(host.toString()).arg(client.property(kTcpPortProperty).toInt())
-                                           : QStringLiteral("%1:%2").arg(client.peerName()).arg(client.peerPort());
+    const QString address =
+        host.isValid()
+            ? QStringLiteral("%1:%2").arg(host.toString()).arg(client.property(kTcpPortProperty).toInt())
+            : QStringLiteral("%1:%2").arg(client.peerName()).arg(client.peerPort());
     warn(messages::portaIndisponivel(address));
     return false;
 }
@@ -269,7 +302,8 @@ QString DetectSerialPort(const TParametrizacaoPeriferico& p, QSerialPort& port, 
         }
     }
     if (found.isEmpty()) {
-        vorna::dialogs().message(messages::balancaNaoLocalizada(), vorna::Dialogs::Icon::Warning, vorna::Dialogs::Ok);
+        vorna::dialogs().message(messages::balancaNaoLocalizada(), vorna::Dialogs::Icon::Warning,
+                                 vorna::Dialogs::Ok);
         // Keep listening where the station says the scale is: it may simply be switched off.
         port.close();
         setPortStationName(port, configured);

@@ -31,7 +31,8 @@ QString workFolder() {
 }
 
 bool isComName(const QString& name, int* number) {
-    static const QRegularExpression re(QStringLiteral("^COM([0-9]{1,3})$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(QStringLiteral("^COM([0-9]{1,3})$"),
+                                       QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(name.trimmed());
     if (!m.hasMatch()) return false;
     const int n = m.captured(1).toInt();
@@ -42,10 +43,12 @@ bool isComName(const QString& name, int* number) {
 
 QStringList systemSerialPorts() {
     QStringList ports;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) ports << info.systemLocation();
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        ports << info.systemLocation();
     QCollator collator;
     collator.setNumericMode(true);
-    std::sort(ports.begin(), ports.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    std::sort(ports.begin(), ports.end(),
+              [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     return ports;
 }
 
@@ -58,7 +61,8 @@ QString findPathIgnoringCase(const QString& path) {
     QString current = QStringLiteral("/");
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString& part : parts) {
-        const QStringList entries = QDir(current).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        const QStringList entries =
+            QDir(current).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
         QString match;
         for (const QString& e : entries) {
             if (e == part) {
@@ -85,7 +89,8 @@ QString resolveSerialPortName(const QString& name) {
     ini.beginGroup(QStringLiteral("Portas"));
     const QString key = QStringLiteral("COM%1").arg(n);
     for (const QString& k : ini.childKeys()) {
-        if (k.compare(key, Qt::CaseInsensitive) == 0) return findPathIgnoringCase(ini.value(k).toString().trimmed());
+        if (k.compare(key, Qt::CaseInsensitive) == 0)
+            return findPathIgnoringCase(ini.value(k).toString().trimmed());
     }
     if (!ini.value(QStringLiteral("PortasDoSistema"), 1).toBool()) return {};
     const QStringList ports = systemSerialPorts();

@@ -43,7 +43,8 @@ void ReadScaleFrame(TPesagem& pesagem, const TParametrizacaoPeriferico& p, const
     pesagem.LeuString = false;
 
     pesagem.StringLida = p.ArmazenaBuffer ? pesagem.StringLida + received : received;
-    if (pesagem.StringLida.size() > kMaxStringLida) pesagem.StringLida = pesagem.StringLida.right(kMaxStringLida);
+    if (pesagem.StringLida.size() > kMaxStringLida)
+        pesagem.StringLida = pesagem.StringLida.right(kMaxStringLida);
 
     const QString s = frameCharacter(p.CaracterInicio);
     const QString e = frameCharacter(p.CaracterFim);
@@ -72,7 +73,8 @@ void ReadScaleFrame(TPesagem& pesagem, const TParametrizacaoPeriferico& p, const
     if (start < 0 || end < 0 || start >= end) return;
 
     // Positions count from the start character (which stands at position `start`+1).
-    const QString field = frame.mid(start + std::max(0, p.PosicoesInicioPeso), std::max(0, p.TamanhoString)).trimmed();
+    const QString field =
+        frame.mid(start + std::max(0, p.PosicoesInicioPeso), std::max(0, p.TamanhoString)).trimmed();
     const qsizetype stabPos = start + p.PosicoesInicioEstab;
 
     double weight = 0;
@@ -97,7 +99,8 @@ void ReadScaleFrame(TPesagem& pesagem, const TParametrizacaoPeriferico& p, const
     // The mark is read from the frame the weight came from, so that a frame gathered over
     // two packets, or the last of several, carries its own verdict.
     const QString mark = stabPos >= 0 && stabPos < frame.size() ? QString(frame[stabPos]) : QString();
-    pesagem.EstabilizadoModulo = !mark.isEmpty() && !p.CaracterEstab.isEmpty() && mark == p.CaracterEstab.left(1);
+    pesagem.EstabilizadoModulo =
+        !mark.isEmpty() && !p.CaracterEstab.isEmpty() && mark == p.CaracterEstab.left(1);
 
     pesagem.Peso = weight;
     if (const auto text = formatWeightMask(p.MascaraStringPeso, weight)) pesagem.PesoTela = *text;

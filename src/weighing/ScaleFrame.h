@@ -9,13 +9,13 @@ namespace weighing {
 
 // The state of the model routine of one weighing window.
 struct TPesagem {
-    double Peso = 0;              // the last weight taken
-    QString PesoTela;             // Peso formatted with the station's mask
-    QString StringLida;           // received and not yet used
-    bool LeuString = false;       // the last call took a weight
-    qint32 LeiturasIdenticas = 0; // consecutive readings within the tolerance
-    bool EstabilizadoModulo = false;   // the indicator marked the reading stable
-    bool EstabilizadoSistema = false;  // enough consecutive equal readings
+    double Peso = 0;                  // the last weight taken
+    QString PesoTela;                 // Peso formatted with the station's mask
+    QString StringLida;               // received and not yet used
+    bool LeuString = false;           // the last call took a weight
+    qint32 LeiturasIdenticas = 0;     // consecutive readings within the tolerance
+    bool EstabilizadoModulo = false;  // the indicator marked the reading stable
+    bool EstabilizadoSistema = false; // enough consecutive equal readings
 };
 
 // Text kept between calls while frames are gathered: an indicator that never closes a frame

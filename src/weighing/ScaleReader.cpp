@@ -14,11 +14,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcScale)
 namespace weighing {
 
 ScaleReader::ScaleReader(QObject* parent)
-    : QObject(parent),
-      m_serial(new QSerialPort(this)),
-      m_socket(new QTcpSocket(this)),
-      m_statusTimer(new QTimer(this)),
-      m_reconnectTimer(new QTimer(this)) {
+    : QObject(parent), m_serial(new QSerialPort(this)), m_socket(new QTcpSocket(this)),
+      m_statusTimer(new QTimer(this)), m_reconnectTimer(new QTimer(this)) {
     qRegisterMetaType<weighing::ScaleReading>();
     // Fires when the last reading grows older than the silence limit.
     m_statusTimer->setSingleShot(true);
@@ -127,13 +124,15 @@ void ScaleReader::setReconnectInterval(int ms) {
 }
 
 bool ScaleReader::isConnected() const {
-    return (m_useSerial && m_serial->isOpen()) || (m_useSocket && m_socket->state() == QAbstractSocket::ConnectedState);
+    return (m_useSerial && m_serial->isOpen()) ||
+           (m_useSocket && m_socket->state() == QAbstractSocket::ConnectedState);
 }
 
 ScaleReader::Status ScaleReader::status() const {
     if (!isConnected()) {
         if (m_useSocket && m_wanted &&
-            (m_socket->state() == QAbstractSocket::ConnectingState || m_socket->state() == QAbstractSocket::HostLookupState))
+            (m_socket->state() == QAbstractSocket::ConnectingState ||
+             m_socket->state() == QAbstractSocket::HostLookupState))
             return Status::Connecting;
         return Status::Closed;
     }
@@ -168,7 +167,8 @@ void ScaleReader::tryReconnect() {
         }
     }
     updateStatus();
-    if (!isConnected() && m_socket->state() == QAbstractSocket::UnconnectedState) m_reconnectTimer->start(m_reconnectMs);
+    if (!isConnected() && m_socket->state() == QAbstractSocket::UnconnectedState)
+        m_reconnectTimer->start(m_reconnectMs);
 }
 
 void ScaleReader::onSerialReadyRead() {
@@ -186,7 +186,8 @@ void ScaleReader::receive(const QString& text) {
     if (!m_processing) return;
     // The socket's text goes through the same splitter as the serial port's: a frame cut by
     // the network would otherwise be read at the wrong positions.
-    for (const QString& packet : m_splitter.feed(text)) handlePacket(packet);
+    for (const QString& packet : m_splitter.feed(text))
+        handlePacket(packet);
 }
 
 void ScaleReader::handlePacket(const QString& packet) {
@@ -220,7 +221,7 @@ void ScaleReader::process(const QString& packet) {
         r.weight = m_pesagem.Peso;
         r.text = m_pesagem.PesoTela;
         r.stable = m_parameters.UtilizaEstabilizacaoBalancao == 1 ? m_pesagem.EstabilizadoModulo
-                                                                   : m_pesagem.EstabilizadoSistema;
+                                                                  : m_pesagem.EstabilizadoSistema;
     }
     r.at = vorna::clock().now();
     m_lastReadingAt = r.at;

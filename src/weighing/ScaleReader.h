@@ -22,11 +22,11 @@ namespace weighing {
 
 // One reading of the scale as a weighing window shows it.
 struct ScaleReading {
-    QString raw;          // the packet (or socket text) the reading came from
-    QString text;         // the weight as the window shows it
+    QString raw;  // the packet (or socket text) the reading came from
+    QString text; // the weight as the window shows it
     double weight = 0;
     bool stable = false;
-    QDateTime at;         // local clock
+    QDateTime at; // local clock
 };
 
 // The scale connection of a weighing window: owns the serial port or the socket and the
@@ -38,10 +38,10 @@ class ScaleReader : public QObject {
     Q_OBJECT
 public:
     enum class Status {
-        Closed,      // no connection (not opened, port lost, socket closed)
-        Connecting,  // socket on its way
-        Silent,      // connected, but no reading within the silence limit
-        Live,        // readings arriving
+        Closed,     // no connection (not opened, port lost, socket closed)
+        Connecting, // socket on its way
+        Silent,     // connected, but no reading within the silence limit
+        Live,       // readings arriving
     };
     Q_ENUM(Status)
 
@@ -116,7 +116,7 @@ private:
     std::deque<QString> m_queue;
     bool m_busy = false;
     bool m_processing = true;
-    bool m_wanted = false;      // open() ran and close() did not
+    bool m_wanted = false; // open() ran and close() did not
     bool m_useSerial = false;
     bool m_useSocket = false;
     bool m_signalsConnected = false;

@@ -30,9 +30,9 @@ QStringList splitSections(const QString& mask) {
 }
 
 struct Layout {
-    int intZeros = 0;       // '0' placeholders before the point, from the first '0'
-    int fracMin = 0;        // '0' placeholders after the point up to the last '0'
-    int fracMax = 0;        // all placeholders after the point
+    int intZeros = 0; // '0' placeholders before the point, from the first '0'
+    int fracMin = 0;  // '0' placeholders after the point up to the last '0'
+    int fracMax = 0;  // all placeholders after the point
     bool grouping = false;
     bool hasDigits = false;
 };
@@ -73,13 +73,15 @@ Layout analyse(const QString& section) {
 // the first placeholder stands, literals keep their places.
 QString render(const QString& section, double absValue, bool negative, const QLocale& locale) {
     const Layout l = analyse(section);
-    if (!l.hasDigits) {  // a section of text alone
+    if (!l.hasDigits) { // a section of text alone
         QString text;
         QChar quote;
         for (QChar c : section) {
             if (!quote.isNull()) {
-                if (c == quote) quote = QChar();
-                else text += c;
+                if (c == quote)
+                    quote = QChar();
+                else
+                    text += c;
             } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
                 quote = c;
             } else {
@@ -92,9 +94,11 @@ QString render(const QString& section, double absValue, bool negative, const QLo
     QString digits = QString::number(absValue, 'f', l.fracMax);
     QString intPart = digits.section(QLatin1Char('.'), 0, 0);
     QString fracPart = l.fracMax > 0 ? digits.section(QLatin1Char('.'), 1, 1) : QString();
-    while (fracPart.size() > l.fracMin && fracPart.endsWith(QLatin1Char('0'))) fracPart.chop(1);
+    while (fracPart.size() > l.fracMin && fracPart.endsWith(QLatin1Char('0')))
+        fracPart.chop(1);
     if (intPart == QStringLiteral("0") && l.intZeros == 0) intPart.clear();
-    while (intPart.size() < l.intZeros) intPart.prepend(QLatin1Char('0'));
+    while (intPart.size() < l.intZeros)
+        intPart.prepend(QLatin1Char('0'));
     if (l.grouping && intPart.size() > 3) {
         const QString sep = locale.groupSeparator();
         QString grouped;
@@ -162,7 +166,7 @@ std::optional<QString> formatWeightMask(const QString& mask, double value, const
         negative = false;
     } else if (negative && sections.size() >= 2 && !sections[1].isEmpty()) {
         section = sections[1];
-        negative = false;  // the negative section writes its own sign
+        negative = false; // the negative section writes its own sign
     }
     const double absValue = std::fabs(value);
     if (absValue >= 1e18) return std::nullopt;

@@ -172,10 +172,12 @@ TEST_F(DataSetModelTest, RowHookColoursRows) {
 // it the stored record it goes back to, never the edit buffer being dropped.
 TEST_F(DataSetModelTest, ListenersReadTheStoredRecordWhileACancelledInsertGoesAway) {
     m_ds->open();
-    m_ds->next();  // on id 2
+    m_ds->next(); // on id 2
     QStringList seen;
     auto readCurrent = [&] {
-        seen << QStringLiteral("%1:%2").arg(int(m_ds->state())).arg(m_ds->fieldByName(QStringLiteral("id")).asString());
+        seen << QStringLiteral("%1:%2")
+                    .arg(int(m_ds->state()))
+                    .arg(m_ds->fieldByName(QStringLiteral("id")).asString());
     };
     QObject::connect(m_model.get(), &QAbstractItemModel::rowsRemoved, m_model.get(), readCurrent);
     QObject::connect(m_model.get(), &QAbstractItemModel::rowsInserted, m_model.get(), readCurrent);

@@ -1,13 +1,12 @@
 #include "FramePlant.h"
-
 #include "frame/Guard.h"
 #include "frame/TF_Erro.h"
 #include "frame/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "frame/WidgetDialogs.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QAction>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -26,14 +25,17 @@ protected:
         sync();
     }
     int inconsistencies() {
-        return int(m_conn->scalar(QStringLiteral("SELECT COUNT(*) FROM \"vorna_fis.inconsistencia_contabilizacao\"")).toInt());
+        return int(
+            m_conn->scalar(QStringLiteral("SELECT COUNT(*) FROM \"vorna_fis.inconsistencia_contabilizacao\""))
+                .toInt());
     }
     // A handler of a window, run the way the event loop runs it.
     void handler(const std::function<void()>& f) { EXPECT_FALSE(runGuarded(nullptr, f)); }
 };
 
 TEST_F(ErrorWindowTest, DatabaseErrorShowsTheServersTextAndKeepsTheRawOne) {
-    m_conn->executeNative(QStringLiteral("INSERT INTO \"vorna_fis.empresa\"(codigo_empresa, razao_social) VALUES (1, 'A')"));
+    m_conn->executeNative(
+        QStringLiteral("INSERT INTO \"vorna_fis.empresa\"(codigo_empresa, razao_social) VALUES (1, 'A')"));
     QString clipboard;
     m_dialogs->onModal([&clipboard](QWidget* w) {
         auto* erro = qobject_cast<TF_Erro*>(w);
@@ -45,16 +47,19 @@ TEST_F(ErrorWindowTest, DatabaseErrorShowsTheServersTextAndKeepsTheRawOne) {
     QString raw;
     handler([&] {
         try {
-            m_conn->executeNative(QStringLiteral("INSERT INTO \"vorna_fis.empresa\"(codigo_empresa, razao_social) VALUES (1, 'B')"));
+            m_conn->executeNative(QStringLiteral(
+                "INSERT INTO \"vorna_fis.empresa\"(codigo_empresa, razao_social) VALUES (1, 'B')"));
         } catch (const db::DatabaseError& e) {
             raw = e.message();
             throw;
         }
     });
     ASSERT_FALSE(raw.isEmpty());
-    const QString expected = m_conn->scalar(QStringLiteral("select vorna.pkg_erro.mensagem_erro(:1) mensagem from dual"),
-                                            db::Params{{QStringLiteral("1"), raw}})
-                                 .toString();
+    const QString expected =
+        m_conn
+            ->scalar(QStringLiteral("select vorna.pkg_erro.mensagem_erro(:1) mensagem from dual"),
+                     db::Params{{QStringLiteral("1"), raw}})
+            .toString();
     const auto modals = m_dialogs->modals();
     ASSERT_EQ(modals.size(), 1u);
     EXPECT_EQ(modals[0].caption, QStringLiteral("F_Erro"));
@@ -92,25 +97,29 @@ TEST_F(ErrorWindowTest, AccountingErrorWithoutRowsShowsNothingAndCleansUp) {
     EXPECT_TRUE(m_dialogs->shown().empty());
     EXPECT_EQ(inconsistencies(), 0);
     // zera_inconsistencia ran: what was pending before is forgotten by the next grava.
-    server::addPendingInconsistency(*m_conn, QStringLiteral("NF"), QStringLiteral("1"), {}, QStringLiteral("antiga"));
+    server::addPendingInconsistency(*m_conn, QStringLiteral("NF"), QStringLiteral("1"), {},
+                                    QStringLiteral("antiga"));
     m_conn->execute(QStringLiteral("BEGIN  VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;END;"));
     m_conn->execute(QStringLiteral("BEGIN  VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));
     EXPECT_EQ(inconsistencies(), 0);
 }
 
 TEST_F(ErrorWindowTest, AccountingErrorListsTheInconsistencies) {
-    m_conn->executeNative(QStringLiteral("INSERT INTO \"vorna_fis.empresa\"(codigo_empresa, razao_social) VALUES (1, 'Frigorífico')"));
+    m_conn->executeNative(QStringLiteral(
+        "INSERT INTO \"vorna_fis.empresa\"(codigo_empresa, razao_social) VALUES (1, 'Frigorífico')"));
     dm().SetEmpresa(1);
-    server::addPendingInconsistency(*m_conn, QStringLiteral("NFE"), QStringLiteral("123"), QStringLiteral("K1"),
-                                    QStringLiteral("Conta contábil não parametrizada"));
-    server::addPendingInconsistency(*m_conn, QStringLiteral("CTE"), QStringLiteral("9"), QStringLiteral("K2"), QString(1000, u'x'));
+    server::addPendingInconsistency(*m_conn, QStringLiteral("NFE"), QStringLiteral("123"),
+                                    QStringLiteral("K1"), QStringLiteral("Conta contábil não parametrizada"));
+    server::addPendingInconsistency(*m_conn, QStringLiteral("CTE"), QStringLiteral("9"), QStringLiteral("K2"),
+                                    QString(1000, u'x'));
     int rows = 0;
     QStringList firstRow;
     QString report;
     m_dialogs->onModal([&](QWidget* w) {
         auto* window = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(w);
         rows = window->Grid->rowCount();
-        for (int c = 0; c < window->Grid->columnCount(); ++c) firstRow << window->Grid->item(0, c)->text();
+        for (int c = 0; c < window->Grid->columnCount(); ++c)
+            firstRow << window->Grid->item(0, c)->text();
         report = window->Relatorio()->toPlainText();
         return Dialogs::ModalResult::Ok;
     });
@@ -130,8 +139,11 @@ TEST_F(ErrorWindowTest, AccountingErrorListsTheInconsistencies) {
 }
 
 TEST_F(ErrorWindowTest, CleanupRunsWhenTheListFails) {
-    server::addPendingInconsistency(*m_conn, QStringLiteral("NFE"), QStringLiteral("1"), {}, QStringLiteral("x"));
-    m_dialogs->onModal([](QWidget*) -> Dialogs::ModalResult { throw db::DatabaseError(QStringLiteral("falha ao mostrar")); });
+    server::addPendingInconsistency(*m_conn, QStringLiteral("NFE"), QStringLiteral("1"), {},
+                                    QStringLiteral("x"));
+    m_dialogs->onModal([](QWidget*) -> Dialogs::ModalResult {
+        throw db::DatabaseError(QStringLiteral("falha ao mostrar"));
+    });
     handler([] { throw db::DatabaseError(QStringLiteral("CTB_ONLINE")); });
     EXPECT_EQ(inconsistencies(), 0);
 }

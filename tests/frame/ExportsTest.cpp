@@ -37,10 +37,13 @@ TEST(ModuleExports, HostDrivesTheLibrary) {
     } catch (...) {
         GTEST_SKIP() << "the Oracle dialect translator is not there yet";
     }
-    conn->executeNative(QStringLiteral(
-        "INSERT INTO \"vorna.vorna_session\"(name, c_value, n_value) VALUES "
-        "('*BDE*SERVER NAME', '") + path + QStringLiteral("', 1), ('*BDE*USER NAME', 'VORNA', 2), "
-        "('*BDE*PASSWORD', 'segredo', 3), ('*BDE*LANGUAGE', '2', 4), ('*BDE*DEFAULT COMPANY', '1', 5)"));
+    conn->executeNative(
+        QStringLiteral("INSERT INTO \"vorna.vorna_session\"(name, c_value, n_value) VALUES "
+                       "('*BDE*SERVER NAME', '") +
+        path +
+        QStringLiteral(
+            "', 1), ('*BDE*USER NAME', 'VORNA', 2), "
+            "('*BDE*PASSWORD', 'segredo', 3), ('*BDE*LANGUAGE', '2', 4), ('*BDE*DEFAULT COMPANY', '1', 5)"));
 
     void* lib = dlopen(VORNAPEC_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
@@ -53,7 +56,10 @@ TEST(ModuleExports, HostDrivesTheLibrary) {
     EXPECT_EQ(dlsym(lib, "_ZN5vorna6dialogsEv"), nullptr);
 
     dbSync(nullptr, conn->handle());
-    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM \"vorna.vorna_session\" WHERE name LIKE '*BDE*%'")).toInt(), 0);
+    EXPECT_EQ(
+        conn->scalar(QStringLiteral("SELECT COUNT(*) FROM \"vorna.vorna_session\" WHERE name LIKE '*BDE*%'"))
+            .toInt(),
+        0);
 
     recebimento(nullptr, false);
     escala(nullptr, false);
@@ -67,7 +73,8 @@ TEST(ModuleExports, HostDrivesTheLibrary) {
     EXPECT_STREQ(r->metaObject()->className(), "receiving::TF_RecebimentoGado");
     EXPECT_NE(r->findChild<QWidget*>(QStringLiteral("DBGrid1")), nullptr);
     const QWidgetList all = QApplication::allWidgets();
-    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](QWidget* w) { return w->objectName() == u"F_PesquisaGlobal5"; }));
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(),
+                            [](QWidget* w) { return w->objectName() == u"F_PesquisaGlobal5"; }));
 
     // A failure of the database inside DBSync reaches the host's call.
     conn->executeNative(QStringLiteral("ALTER TABLE \"vorna.vorna_session\" RENAME TO sessao_antiga"));

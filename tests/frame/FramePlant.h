@@ -34,9 +34,10 @@ protected:
     void handOver(const std::vector<std::pair<QString, QString>>& rows) {
         int place = 0;
         for (const auto& [name, value] : rows) {
-            db::Statement s = m_conn->prepareNative(
-                QStringLiteral("INSERT INTO \"vorna.vorna_session\"(name, c_value, n_value) VALUES (:n, :c, :p)"));
-            s.bind(db::Params{{QStringLiteral("n"), name}, {QStringLiteral("c"), value}, {QStringLiteral("p"), ++place}});
+            db::Statement s = m_conn->prepareNative(QStringLiteral(
+                "INSERT INTO \"vorna.vorna_session\"(name, c_value, n_value) VALUES (:n, :c, :p)"));
+            s.bind(db::Params{
+                {QStringLiteral("n"), name}, {QStringLiteral("c"), value}, {QStringLiteral("p"), ++place}});
             s.execute();
         }
     }
@@ -60,7 +61,7 @@ protected:
     vorna::test::ScopedScriptedDialogs m_dialogs;
 };
 
-#define REQUIRE_TRANSLATOR()                                                                      \
-    do {                                                                                          \
-        if (!translatorReady()) GTEST_SKIP() << "the Oracle dialect translator is not there yet"; \
+#define REQUIRE_TRANSLATOR()                                                                                 \
+    do {                                                                                                     \
+        if (!translatorReady()) GTEST_SKIP() << "the Oracle dialect translator is not there yet";            \
     } while (0)

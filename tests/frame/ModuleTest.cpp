@@ -1,5 +1,4 @@
 #include "FramePlant.h"
-
 #include "db/Value.h"
 #include "frame/Routines.h"
 #include "frame/TF_Erro.h"
@@ -15,7 +14,9 @@ using Shown = test::ScriptedDialogs::Shown;
 class ModuleTest : public FramePlant {
 protected:
     int bdeRows() {
-        return int(m_conn->scalar(QStringLiteral("SELECT COUNT(*) FROM \"vorna.vorna_session\" WHERE name LIKE '*BDE*%'"))
+        return int(m_conn
+                       ->scalar(QStringLiteral(
+                           "SELECT COUNT(*) FROM \"vorna.vorna_session\" WHERE name LIKE '*BDE*%'"))
                        .toInt());
     }
 };
@@ -25,8 +26,9 @@ TEST_F(ModuleTest, StartUpMakesTheModuleWideObjects) {
     EXPECT_EQ(dm().Database1.databaseName(), QStringLiteral("Data_Base"));
     EXPECT_FALSE(dm().Database1.connected());
     EXPECT_NE(F_Erro(), nullptr);
-    EXPECT_EQ(TranslationDispatcher::languages(),
-              (QStringList{QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")}));
+    EXPECT_EQ(
+        TranslationDispatcher::languages(),
+        (QStringList{QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")}));
     EXPECT_EQ(dm().siLangDispatcher_Main.activeLanguage(), 1);
     EXPECT_EQ(QLocale().toString(QDate(2024, 3, 7), QLocale::ShortFormat), QStringLiteral("07/03/2024"));
     // Loaded: nothing touches the database yet.
@@ -64,7 +66,8 @@ TEST_F(ModuleTest, DBSyncEdgeCases) {
     EXPECT_EQ(dm().siLangDispatcher_Main.activeLanguage(), 1);
 
     // "*BDE*" twice in a name: both go; rows come in n_value order.
-    sync({{QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2")}, {QStringLiteral("*BDE*A*BDE*B"), QStringLiteral("x")}});
+    sync({{QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2")},
+          {QStringLiteral("*BDE*A*BDE*B"), QStringLiteral("x")}});
     EXPECT_EQ(dm().Database1.params(), (QStringList{QStringLiteral("LANGUAGE=2"), QStringLiteral("AB=x")}));
     EXPECT_EQ(dm().siLangDispatcher_Main.activeLanguage(), 2);
 
@@ -73,8 +76,10 @@ TEST_F(ModuleTest, DBSyncEdgeCases) {
     EXPECT_TRUE(dm().Database1.params().isEmpty());
     EXPECT_EQ(dm().siLangDispatcher_Main.activeLanguage(), 1);
 
-    for (const auto& [value, language] : std::vector<std::pair<QString, int>>{
-             {QStringLiteral("abc"), 1}, {QStringLiteral("3"), 3}, {QString(), 1}, {QStringLiteral("2"), 2}}) {
+    for (const auto& [value, language] : std::vector<std::pair<QString, int>>{{QStringLiteral("abc"), 1},
+                                                                              {QStringLiteral("3"), 3},
+                                                                              {QString(), 1},
+                                                                              {QStringLiteral("2"), 2}}) {
         sync({{QStringLiteral("*BDE*LANGUAGE"), value}});
         EXPECT_EQ(dm().siLangDispatcher_Main.activeLanguage(), language) << value.toStdString();
         EXPECT_EQ(bdeRows(), 0);
@@ -118,7 +123,8 @@ TEST_F(ModuleTest, ServerClockRuleOfTheModalWindow) {
             EXPECT_EQ(shown[0].text, QStringLiteral("Recebimento do Gado"));
         } else {
             EXPECT_EQ(shown[0].kind, Shown::Kind::Message);
-            EXPECT_EQ(shown[0].text, QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+            EXPECT_EQ(shown[0].text,
+                      QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
             EXPECT_EQ(shown[0].icon, Dialogs::Icon::Warning);
             EXPECT_EQ(shown[0].buttons, unsigned(Dialogs::Ok));
             // The script was not used: drop it for the next case.
@@ -180,8 +186,8 @@ TEST_F(ModuleTest, SetEmpresaAndConnectingByItsOwnParameters) {
 
     // A component that connects by itself (outside the host) runs AfterConnect: NLS and the
     // default company; "DEFAULT COMPANY" that is not a number means company 1.
-    for (const auto& [value, company] :
-         std::vector<std::pair<QString, int>>{{QStringLiteral("3"), 3}, {QStringLiteral("x"), 1}, {QString(), 1}}) {
+    for (const auto& [value, company] : std::vector<std::pair<QString, int>>{
+             {QStringLiteral("3"), 3}, {QStringLiteral("x"), 1}, {QString(), 1}}) {
         TDataModule_Library own;
         own.Database1.setDatabaseName(QStringLiteral("Proprio"));
         QStringList params{QStringLiteral("SERVER NAME=") + m_path, QStringLiteral("USER NAME=vorna")};
@@ -209,11 +215,12 @@ TEST_F(ModuleTest, ParametersOnlyChangeWhileDetached) {
 TEST(Translation, TablesFollowTheDispatcher) {
     TranslationDispatcher dispatcher;
     TranslationDispatcher::setCurrent(&dispatcher);
-    const TranslationTable ids{{"IDS_0", u"Atenção", u"Atención", u"Warning"}, {"IDS_1", u"Sair", nullptr, u"Exit"}};
+    const TranslationTable ids{{"IDS_0", u"Atenção", u"Atención", u"Warning"},
+                               {"IDS_1", u"Sair", nullptr, u"Exit"}};
     EXPECT_EQ(ids(QStringLiteral("IDS_0")), QStringLiteral("Atenção"));
     dispatcher.setActiveLanguage(2);
     EXPECT_EQ(ids(QStringLiteral("IDS_0")), QStringLiteral("Atención"));
-    EXPECT_EQ(ids(QStringLiteral("IDS_1")), QStringLiteral("Sair"));  // missing in Spanish
+    EXPECT_EQ(ids(QStringLiteral("IDS_1")), QStringLiteral("Sair")); // missing in Spanish
     dispatcher.setActiveLanguage(3);
     EXPECT_EQ(ids(QStringLiteral("IDS_1")), QStringLiteral("Exit"));
     dispatcher.setActiveLanguage(7);

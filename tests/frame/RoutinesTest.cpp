@@ -1,6 +1,6 @@
-#include "FramePlant.h"
-
 #include "frame/Routines.h"
+
+#include "FramePlant.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -27,13 +27,14 @@ protected:
 TEST_F(RoutinesTest, CompanyNameOfNoCompanyNeedsNoDatabase) {
     // Not even attached: no statement runs for these codes.
     dm().Database1.close();
-    for (double code : {0.0, -1.0, -15.5}) EXPECT_EQ(GetCompanyName(code), QStringLiteral("<Todas>"));
+    for (double code : {0.0, -1.0, -15.5})
+        EXPECT_EQ(GetCompanyName(code), QStringLiteral("<Todas>"));
 }
 
 TEST_F(RoutinesTest, CompanyAndClock) {
     REQUIRE_TRANSLATOR();
-    m_conn->executeNative(QStringLiteral(
-        "INSERT INTO \"vorna_fis.empresa\"(codigo_empresa, razao_social) VALUES (1, 'Frigorífico Água Boa Ltda')"));
+    m_conn->executeNative(QStringLiteral("INSERT INTO \"vorna_fis.empresa\"(codigo_empresa, razao_social) "
+                                         "VALUES (1, 'Frigorífico Água Boa Ltda')"));
     EXPECT_EQ(GetCompanyName(1), QStringLiteral("FRIGORÍFICO ÁGUA BOA LTDA"));
     EXPECT_EQ(GetCompanyName(99), QString());
     dm().SetEmpresa(1);
@@ -51,53 +52,61 @@ TEST_F(RoutinesTest, CompanyLogoNeverFails) {
     m_conn->executeNative(QStringLiteral(
         "INSERT INTO \"vorna_fis.empresa\"(codigo_empresa, razao_social) VALUES (1, 'A'), (2, 'B')"));
     dm().SetEmpresa(1);
-    EXPECT_EQ(GetCompanyLogo(), nullptr);  // null picture column
+    EXPECT_EQ(GetCompanyLogo(), nullptr); // null picture column
     QImage picture(4, 3, QImage::Format_RGB32);
     picture.fill(Qt::red);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
-    db::Statement s = m_conn->prepareNative(QStringLiteral("UPDATE \"vorna_fis.empresa\" SET logotipo = :l WHERE codigo_empresa = 1"));
+    db::Statement s = m_conn->prepareNative(
+        QStringLiteral("UPDATE \"vorna_fis.empresa\" SET logotipo = :l WHERE codigo_empresa = 1"));
     s.bind(db::Params{{QStringLiteral("l"), db::Value::blob(png)}});
     s.execute();
     const auto logo = GetCompanyLogo();
     ASSERT_NE(logo, nullptr);
     EXPECT_EQ(logo->size(), QSize(4, 3));
     dm().SetEmpresa(2);
-    EXPECT_EQ(GetCompanyLogo(), nullptr);  // no row for the company
-    m_conn->executeNative(QStringLiteral("UPDATE \"vorna_fis.empresa\" SET logotipo = x'00112233' WHERE codigo_empresa = 2"));
-    EXPECT_EQ(GetCompanyLogo(), nullptr);  // not a picture
-    m_conn->executeNative(QStringLiteral("DROP TABLE \"vorna_fis.filial\"; DROP TABLE \"vorna_fis.empresa\""));
-    EXPECT_EQ(GetCompanyLogo(), nullptr);  // the statement fails
+    EXPECT_EQ(GetCompanyLogo(), nullptr); // no row for the company
+    m_conn->executeNative(
+        QStringLiteral("UPDATE \"vorna_fis.empresa\" SET logotipo = x'00112233' WHERE codigo_empresa = 2"));
+    EXPECT_EQ(GetCompanyLogo(), nullptr); // not a picture
+    m_conn->executeNative(
+        QStringLiteral("DROP TABLE \"vorna_fis.filial\"; DROP TABLE \"vorna_fis.empresa\""));
+    EXPECT_EQ(GetCompanyLogo(), nullptr); // the statement fails
 }
 
 TEST_F(RoutinesTest, SystemParameters) {
     REQUIRE_TRANSLATOR();
     // Empty table: Null, not an error.
     EXPECT_TRUE(GetSystemParameter(QStringLiteral("UTILIZA_RASTREABILIDADE")).isNull());
-    m_conn->executeNative(QStringLiteral(
-        "INSERT INTO \"vorna.config_vorna\"(id_config, utiliza_rastreabilidade, arquivo_balancao) VALUES (1, 1, 'C:\\balanca.txt')"));
+    m_conn->executeNative(
+        QStringLiteral("INSERT INTO \"vorna.config_vorna\"(id_config, utiliza_rastreabilidade, "
+                       "arquivo_balancao) VALUES (1, 1, 'C:\\balanca.txt')"));
     EXPECT_EQ(GetSystemParameter(QStringLiteral("UTILIZA_RASTREABILIDADE")).toInt(), 1);
-    EXPECT_EQ(GetSystemParameter(QStringLiteral("arquivo_balancao")).toString(), QStringLiteral("C:\\balanca.txt"));
+    EXPECT_EQ(GetSystemParameter(QStringLiteral("arquivo_balancao")).toString(),
+              QStringLiteral("C:\\balanca.txt"));
     EXPECT_TRUE(GetSystemParameter(QStringLiteral("LAYOUT_ESCALA_ABATE")).isNull());
     // Anything but the module's own column names is refused before a statement is built.
-    for (const char* bad : {"ID_CONFIG", "1 FROM DUAL; --", "UTILIZA_RASTREABILIDADE FROM VORNA.CONFIG_VORNA --", ""})
+    for (const char* bad :
+         {"ID_CONFIG", "1 FROM DUAL; --", "UTILIZA_RASTREABILIDADE FROM VORNA.CONFIG_VORNA --", ""})
         EXPECT_THROW(GetSystemParameter(QString::fromLatin1(bad)), db::ValidationError) << bad;
 }
 
 TEST_F(RoutinesTest, LookupSequenceAndEntity) {
     REQUIRE_TRANSLATOR();
-    m_conn->executeNative(QStringLiteral(
-        "INSERT INTO \"vorna_fis.empresa\"(codigo_empresa, razao_social, uf) VALUES (1, 'A', 'MS'), (2, 'B', 'SP')"));
-    EXPECT_EQ(LookupValue(QStringLiteral("VORNA_FIS.EMPRESA"), QStringLiteral("UF"), QStringLiteral("CODIGO_EMPRESA"), {}, 2)
+    m_conn->executeNative(QStringLiteral("INSERT INTO \"vorna_fis.empresa\"(codigo_empresa, razao_social, "
+                                         "uf) VALUES (1, 'A', 'MS'), (2, 'B', 'SP')"));
+    EXPECT_EQ(LookupValue(QStringLiteral("VORNA_FIS.EMPRESA"), QStringLiteral("UF"),
+                          QStringLiteral("CODIGO_EMPRESA"), {}, 2)
                   .toString(),
               QStringLiteral("SP"));
-    EXPECT_TRUE(LookupValue(QStringLiteral("VORNA_FIS.EMPRESA"), QStringLiteral("UF"), QStringLiteral("CODIGO_EMPRESA"),
-                            QStringLiteral("uf = 'MS'"), 2)
+    EXPECT_TRUE(LookupValue(QStringLiteral("VORNA_FIS.EMPRESA"), QStringLiteral("UF"),
+                            QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("uf = 'MS'"), 2)
                     .isNull());
-    EXPECT_TRUE(
-        LookupValue(QStringLiteral("VORNA_FIS.EMPRESA"), QStringLiteral("UF"), QStringLiteral("CODIGO_EMPRESA"), {}, 7).isNull());
+    EXPECT_TRUE(LookupValue(QStringLiteral("VORNA_FIS.EMPRESA"), QStringLiteral("UF"),
+                            QStringLiteral("CODIGO_EMPRESA"), {}, 7)
+                    .isNull());
 
     m_conn->createSequence(QStringLiteral("vorna_pec.sq_teste"), 10);
     EXPECT_EQ(NextSequenceValue(QStringLiteral("  VORNA_PEC.SQ_TESTE  ")), 10.0);
@@ -115,51 +124,64 @@ TEST_F(RoutinesTest, LookupSequenceAndEntity) {
 TEST_F(RoutinesTest, IntegrationRegistry) {
     REQUIRE_TRANSLATOR();
     EXPECT_FALSE(IsProtheusIntegrationActive());
-    EXPECT_FALSE(IsIntegrationResourceActive(QStringLiteral("Quorvane"), QStringLiteral("RecebimentoAnimais")));
-    registry().executeNative(QStringLiteral(
-        "INSERT INTO \"vorna_mat.integracao_api\"(id_integracao_api, nome, url) VALUES "
-        "(1, 'API QUORVANE', 'http://127.0.0.1:1'), (2, 'Protheus ERP', NULL);"
-        "INSERT INTO \"vorna_mat.integracao_recurso\"(id_integracao_recurso, id_integracao_api, nome_recurso) VALUES "
-        "(1, 1, 'RecebimentoAnimais');"));
-    EXPECT_TRUE(IsIntegrationResourceActive(QStringLiteral("quorvane"), QStringLiteral("RECEBIMENTOANIMAIS")));
+    EXPECT_FALSE(
+        IsIntegrationResourceActive(QStringLiteral("Quorvane"), QStringLiteral("RecebimentoAnimais")));
+    registry().executeNative(
+        QStringLiteral("INSERT INTO \"vorna_mat.integracao_api\"(id_integracao_api, nome, url) VALUES "
+                       "(1, 'API QUORVANE', 'http://127.0.0.1:1'), (2, 'Protheus ERP', NULL);"
+                       "INSERT INTO \"vorna_mat.integracao_recurso\"(id_integracao_recurso, "
+                       "id_integracao_api, nome_recurso) VALUES "
+                       "(1, 1, 'RecebimentoAnimais');"));
+    EXPECT_TRUE(
+        IsIntegrationResourceActive(QStringLiteral("quorvane"), QStringLiteral("RECEBIMENTOANIMAIS")));
     EXPECT_FALSE(IsIntegrationResourceActive(QStringLiteral("quorvane"), QStringLiteral("Abate")));
-    EXPECT_FALSE(IsIntegrationResourceActive(QStringLiteral("ecotrace"), QStringLiteral("RecebimentoAnimais")));
+    EXPECT_FALSE(
+        IsIntegrationResourceActive(QStringLiteral("ecotrace"), QStringLiteral("RecebimentoAnimais")));
     // Without a URL the Protheus entry does not count.
     EXPECT_FALSE(IsProtheusIntegrationActive());
-    registry().executeNative(QStringLiteral("UPDATE \"vorna_mat.integracao_api\" SET url = 'http://127.0.0.1:2' WHERE id_integracao_api = 2"));
+    registry().executeNative(QStringLiteral(
+        "UPDATE \"vorna_mat.integracao_api\" SET url = 'http://127.0.0.1:2' WHERE id_integracao_api = 2"));
     EXPECT_TRUE(IsProtheusIntegrationActive());
 }
 
 TEST_F(RoutinesTest, NotifyProtheusBindsItsArguments) {
     REQUIRE_TRANSLATOR();
     std::vector<std::vector<db::Value>> calls;
-    m_conn->registerProcedure(QStringLiteral("vorna_mat.pkg_protheus.enfileira"), [&calls](db::Connection&, db::CallArgs& a) {
-        std::vector<db::Value> v;
-        for (size_t i = 0; i < a.size(); ++i) v.push_back(a[i]);
-        calls.push_back(v);
-    });
-    m_conn->registerProcedure(QStringLiteral("vorna_mat.pkg_protheus.falha"), [](db::Connection&, db::CallArgs&) {
-        throw db::DatabaseError(QStringLiteral("ORA-20001: fila de integração indisponível"));
-    });
+    m_conn->registerProcedure(QStringLiteral("vorna_mat.pkg_protheus.enfileira"),
+                              [&calls](db::Connection&, db::CallArgs& a) {
+                                  std::vector<db::Value> v;
+                                  for (size_t i = 0; i < a.size(); ++i)
+                                      v.push_back(a[i]);
+                                  calls.push_back(v);
+                              });
+    m_conn->registerProcedure(
+        QStringLiteral("vorna_mat.pkg_protheus.falha"), [](db::Connection&, db::CallArgs&) {
+            throw db::DatabaseError(QStringLiteral("ORA-20001: fila de integração indisponível"));
+        });
 
     // Not in the registry: the information message, false.
     EXPECT_FALSE(NotifyProtheusIntegration(riRECEBIMENTOANIMAIS, QStringLiteral("10"), 0));
     ASSERT_EQ(m_dialogs->messages().size(), 1u);
-    EXPECT_EQ(m_dialogs->messages()[0].text,
-              QStringLiteral("Recurso (RECEBIMENTOANIMAIS) não lozalizado no Console de Integração. Por favor verifique."));
+    EXPECT_EQ(
+        m_dialogs->messages()[0].text,
+        QStringLiteral(
+            "Recurso (RECEBIMENTOANIMAIS) não lozalizado no Console de Integração. Por favor verifique."));
     EXPECT_EQ(m_dialogs->messages()[0].icon, Dialogs::Icon::Information);
 
-    registry().executeNative(QStringLiteral(
-        "INSERT INTO \"vorna_mat.integracao_api\"(id_integracao_api, nome, url) VALUES (5, 'PROTHEUS', 'http://127.0.0.1:3');"
-        "INSERT INTO \"vorna_mat.integracao_recurso\"(id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure) VALUES "
-        "(1, 5, 'RECEBIMENTOANIMAIS', 'VORNA_MAT.PKG_PROTHEUS.ENFILEIRA'),"
-        "(2, 5, 'RECLASSIFICACAO', 'vorna_mat.pkg_protheus.enfileira'),"
-        "(3, 5, 'ABATE', 'vorna_mat.pkg_protheus.falha'),"
-        "(4, 5, 'DESOSSA', 'x; DELETE FROM t');"));
+    registry().executeNative(
+        QStringLiteral("INSERT INTO \"vorna_mat.integracao_api\"(id_integracao_api, nome, url) VALUES (5, "
+                       "'PROTHEUS', 'http://127.0.0.1:3');"
+                       "INSERT INTO \"vorna_mat.integracao_recurso\"(id_integracao_recurso, "
+                       "id_integracao_api, nome_recurso, stored_procedure) VALUES "
+                       "(1, 5, 'RECEBIMENTOANIMAIS', 'VORNA_MAT.PKG_PROTHEUS.ENFILEIRA'),"
+                       "(2, 5, 'RECLASSIFICACAO', 'vorna_mat.pkg_protheus.enfileira'),"
+                       "(3, 5, 'ABATE', 'vorna_mat.pkg_protheus.falha'),"
+                       "(4, 5, 'DESOSSA', 'x; DELETE FROM t');"));
     m_dialogs->clear();
     // A quote in the key reaches the procedure as it is: it is a bind, not block text.
     EXPECT_TRUE(NotifyProtheusIntegration(riRECEBIMENTOANIMAIS, QStringLiteral("10'); DROP TABLE x; --"), 1));
-    EXPECT_TRUE(NotifyProtheusIntegration(riRECLASSIFICACAO, QStringLiteral("7"), 2, QStringLiteral("extra")));
+    EXPECT_TRUE(
+        NotifyProtheusIntegration(riRECLASSIFICACAO, QStringLiteral("7"), 2, QStringLiteral("extra")));
     ASSERT_EQ(calls.size(), 2u);
     ASSERT_EQ(calls[0].size(), 2u);
     EXPECT_EQ(calls[0][0].toString(), QStringLiteral("10'); DROP TABLE x; --"));
@@ -201,7 +223,8 @@ TEST(ControlsEditable, EditsTurnReadOnlyOthersDisabled) {
     EXPECT_TRUE(edit->isReadOnly());
     EXPECT_TRUE(edit->isEnabled());
     EXPECT_TRUE(nestedEdit->isReadOnly());
-    for (QWidget* w : std::initializer_list<QWidget*>{button, check, radio, combo, grid}) EXPECT_FALSE(w->isEnabled());
+    for (QWidget* w : std::initializer_list<QWidget*>{button, check, radio, combo, grid})
+        EXPECT_FALSE(w->isEnabled());
     EXPECT_TRUE(label->isEnabled());
     EXPECT_TRUE(panel->isEnabled());
     // The combo's own line edit is switched with the combo, not made read-only.
@@ -210,5 +233,6 @@ TEST(ControlsEditable, EditsTurnReadOnlyOthersDisabled) {
     SetControlsEditable(&form, true);
     EXPECT_FALSE(edit->isReadOnly());
     EXPECT_FALSE(nestedEdit->isReadOnly());
-    for (QWidget* w : std::initializer_list<QWidget*>{button, check, radio, combo, grid}) EXPECT_TRUE(w->isEnabled());
+    for (QWidget* w : std::initializer_list<QWidget*>{button, check, radio, combo, grid})
+        EXPECT_TRUE(w->isEnabled());
 }

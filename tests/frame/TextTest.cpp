@@ -1,5 +1,6 @@
-#include "db/Errors.h"
 #include "frame/Text.h"
+
+#include "db/Errors.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,9 +15,12 @@ TEST(TextRoutines, SmallHelpers) {
     EXPECT_EQ(RepeatChar(u'-', 3), QStringLiteral("---"));
     EXPECT_EQ(RepeatChar(u'-', 0), QString());
     EXPECT_EQ(RepeatChar(u'-', -2), QString());
-    EXPECT_EQ(ReplaceAll(QStringLiteral("a.b.c"), QStringLiteral("."), QStringLiteral("..")), QStringLiteral("a..b..c"));
-    EXPECT_EQ(ReplaceAll(QStringLiteral("aaa"), QStringLiteral("aa"), QStringLiteral("b")), QStringLiteral("ba"));
-    EXPECT_EQ(ReplaceAll(QStringLiteral("Abc"), QStringLiteral("a"), QStringLiteral("x")), QStringLiteral("Abc"));
+    EXPECT_EQ(ReplaceAll(QStringLiteral("a.b.c"), QStringLiteral("."), QStringLiteral("..")),
+              QStringLiteral("a..b..c"));
+    EXPECT_EQ(ReplaceAll(QStringLiteral("aaa"), QStringLiteral("aa"), QStringLiteral("b")),
+              QStringLiteral("ba"));
+    EXPECT_EQ(ReplaceAll(QStringLiteral("Abc"), QStringLiteral("a"), QStringLiteral("x")),
+              QStringLiteral("Abc"));
 }
 
 TEST(TextRoutines, PaddingCountsTheLengthBeforeTrimming) {
@@ -34,7 +38,8 @@ TEST(TextRoutines, PaddingCountsTheLengthBeforeTrimming) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PadLeftZeros(QString::fromLatin1(c.text), c.width), QString::fromLatin1(c.zeros)) << c.text;
-        EXPECT_EQ(PadLeftSpaces(QString::fromLatin1(c.text), c.width), QString::fromLatin1(c.spaces)) << c.text;
+        EXPECT_EQ(PadLeftSpaces(QString::fromLatin1(c.text), c.width), QString::fromLatin1(c.spaces))
+            << c.text;
     }
 }
 
@@ -62,15 +67,16 @@ QString makeKey(int uf, const char* yymm, const char* cnpj, int model, int serie
                              .arg(model, 2, 10, QChar(u'0'))
                              .arg(series, 3, 10, QChar(u'0'))
                              .arg(number, 9, 10, QChar(u'0'))
-                             .arg(1)                     // emission type
-                             .arg(QStringLiteral("12345678"));  // numeric code
+                             .arg(1)                           // emission type
+                             .arg(QStringLiteral("12345678")); // numeric code
     return body + Mod11CheckDigit(body, 9, false);
 }
 
 const QString kNl = QStringLiteral("\n");
 QString divergence(const QStringList& messages) {
     QString r = QStringLiteral("Divergencia entre Chave de Acesso e Informação Digitada na Nota: ") + kNl;
-    for (const QString& m : messages) r += m + kNl;
+    for (const QString& m : messages)
+        r += m + kNl;
     return r + QStringLiteral("Por Favor Corrija a Informação e Tente Novamente!") + kNl;
 }
 } // namespace
@@ -81,17 +87,21 @@ TEST(CheckAccessKey, RealKeys) {
     ASSERT_EQ(makeKey(50, "2406", "12345678000195", 55, 1, 4321), key);
     const QDate issued(2024, 6, 10);
     // Everything as typed.
-    EXPECT_EQ(CheckAccessKey(key, 50, QStringLiteral("12345678000195"), issued, 55, 1, 4321, QString()), QString());
+    EXPECT_EQ(CheckAccessKey(key, 50, QStringLiteral("12345678000195"), issued, 55, 1, 4321, QString()),
+              QString());
     // The document typed with blanks and without its leading zero still matches.
     const QString cpfKey = makeKey(50, "2406", "00012345678909", 55, 1, 1);
-    EXPECT_EQ(CheckAccessKey(cpfKey, 50, QStringLiteral(" 12345678909 "), issued, 55, 1, 1, QStringLiteral("x")), QString());
+    EXPECT_EQ(
+        CheckAccessKey(cpfKey, 50, QStringLiteral(" 12345678909 "), issued, 55, 1, 1, QStringLiteral("x")),
+        QString());
     // Without a document nothing past the check digit is compared.
     EXPECT_EQ(CheckAccessKey(key, 11, QString(), QDate(2000, 1, 1), 1, 2, 3, QString()), QString());
 }
 
 TEST(CheckAccessKey, LengthAndCheckDigitAloneWhenWrong) {
     const QString key = makeKey(50, "2406", "12345678000195", 55, 1, 4321);
-    EXPECT_EQ(CheckAccessKey(key.left(43), 11, QStringLiteral("1"), QDate(2000, 1, 1), 1, 2, 3, QStringLiteral("2")),
+    EXPECT_EQ(CheckAccessKey(key.left(43), 11, QStringLiteral("1"), QDate(2000, 1, 1), 1, 2, 3,
+                             QStringLiteral("2")),
               QStringLiteral("Chave de Acesso deve possuir 44 dígitos") + kNl);
     QString wrong = key;
     wrong[43] = QChar(u'0' + (key[43].digitValue() + 1) % 10);
@@ -116,7 +126,13 @@ TEST(CheckAccessKey, EachDivergence) {
         {35, issued, doc, {}, 55, 1, 4321, {QStringLiteral("   Estado inválido")}},
         {50, QDate(2024, 7, 10), doc, {}, 55, 1, 4321, {QStringLiteral("   Mês Inválido")}},
         {50, QDate(2023, 6, 10), doc, {}, 55, 1, 4321, {QStringLiteral("   Ano Inválido")}},
-        {50, issued, QStringLiteral("99999999000199"), QStringLiteral("88888888000188"), 55, 1, 4321,
+        {50,
+         issued,
+         QStringLiteral("99999999000199"),
+         QStringLiteral("88888888000188"),
+         55,
+         1,
+         4321,
          {QStringLiteral("   CNPJ/CPF inválido")}},
         // The second document matches the key: no CNPJ message.
         {50, issued, QStringLiteral("99999999000199"), doc, 55, 1, 4321, {}},
@@ -125,13 +141,22 @@ TEST(CheckAccessKey, EachDivergence) {
         {50, issued, doc, {}, 65, 1, 4321, {QStringLiteral("   Modelo inválido")}},
         {50, issued, doc, {}, 55, 2, 4321, {QStringLiteral("   Série inválida")}},
         {50, issued, doc, {}, 55, 1, 4322, {QStringLiteral("   Número inválido")}},
-        {35, QDate(2023, 7, 1), doc, {}, 1, 2, 3,
-         {QStringLiteral("   Estado inválido"), QStringLiteral("   Mês Inválido"), QStringLiteral("   Ano Inválido"),
-          QStringLiteral("   Modelo inválido"), QStringLiteral("   Série inválida"), QStringLiteral("   Número inválido")}},
+        {35,
+         QDate(2023, 7, 1),
+         doc,
+         {},
+         1,
+         2,
+         3,
+         {QStringLiteral("   Estado inválido"), QStringLiteral("   Mês Inválido"),
+          QStringLiteral("   Ano Inválido"), QStringLiteral("   Modelo inválido"),
+          QStringLiteral("   Série inválida"), QStringLiteral("   Número inválido")}},
     };
     for (const Case& c : cases) {
-        const QString got = CheckAccessKey(key, c.uf, c.document, c.date, c.model, c.series, c.number, c.document2);
-        EXPECT_EQ(got, c.expected.isEmpty() ? QString() : divergence(c.expected)) << c.expected.join(u',').toStdString();
+        const QString got =
+            CheckAccessKey(key, c.uf, c.document, c.date, c.model, c.series, c.number, c.document2);
+        EXPECT_EQ(got, c.expected.isEmpty() ? QString() : divergence(c.expected))
+            << c.expected.join(u',').toStdString();
     }
 }
 
@@ -154,7 +179,8 @@ TEST(CheckAccessKey, NonNumericPartsRaise) {
     const QString key = QStringLiteral("5X240612345678000195550010000043211123456780");
     ASSERT_EQ(key.size(), 44);
     // The check digit of a key with a letter cannot be computed: conversion error.
-    EXPECT_THROW(CheckAccessKey(key, 50, QStringLiteral("1"), QDate(2024, 6, 1), 55, 1, 1, {}), db::ConversionError);
+    EXPECT_THROW(CheckAccessKey(key, 50, QStringLiteral("1"), QDate(2024, 6, 1), 55, 1, 1, {}),
+                 db::ConversionError);
 }
 
 TEST(StationName, ClientNameRules) {
@@ -162,21 +188,17 @@ TEST(StationName, ClientNameRules) {
         const char* client;
         const char* expected;
     } cases[] = {
-        {"balanca-01", "BALANCA-01"},
-        {"  sala2  ", "SALA2"},
-        {"ab", "PC-ABATE"},
-        {"Console", "PC-ABATE"},
-        {"MS Sans Serif", "PC-ABATE"},
-        {"", "PC-ABATE"},
-        {"maq?1", "PC-ABATE"},
-        {"abcd", "ABCD"},
+        {"balanca-01", "BALANCA-01"},  {"  sala2  ", "SALA2"}, {"ab", "PC-ABATE"},    {"Console", "PC-ABATE"},
+        {"MS Sans Serif", "PC-ABATE"}, {"", "PC-ABATE"},       {"maq?1", "PC-ABATE"}, {"abcd", "ABCD"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(stationNameFrom(QString::fromLatin1(c.client), QStringLiteral("pc-abate")), QString::fromLatin1(c.expected))
+        EXPECT_EQ(stationNameFrom(QString::fromLatin1(c.client), QStringLiteral("pc-abate")),
+                  QString::fromLatin1(c.expected))
             << c.client;
     EXPECT_EQ(stationNameFrom(QStringLiteral("m\u00FFquina"), QStringLiteral("pc")), QStringLiteral("PC"));
     // The computer's name is read into a 16-character buffer.
-    EXPECT_EQ(stationNameFrom(QString(), QStringLiteral("estacao-de-pesagem-1")), QStringLiteral("ESTACAO-DE-PESA"));
+    EXPECT_EQ(stationNameFrom(QString(), QStringLiteral("estacao-de-pesagem-1")),
+              QStringLiteral("ESTACAO-DE-PESA"));
 
     qputenv("ClientName", "Console");
     EXPECT_FALSE(GetStationName().isEmpty());

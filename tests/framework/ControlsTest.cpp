@@ -1,5 +1,4 @@
 #include "PlantFixture.h"
-
 #include "framework/DBControls.h"
 #include "framework/DBGrid.h"
 
@@ -18,7 +17,8 @@ protected:
         PlantFixture::SetUp();
         conn().execute(u"update vorna_pec.animal_teste set observacao = 'S' where id in (1, 2)"_s);
         table = std::make_unique<db::DataSet>(&conn());
-        table->setSql(u"select id, nome, peso, data_entrada, grupo, observacao from vorna_pec.animal_teste order by id"_s);
+        table->setSql(
+            u"select id, nome, peso, data_entrada, grupo, observacao from vorna_pec.animal_teste order by id"_s);
         table->open();
         form.resize(400, 300);
     }
@@ -86,7 +86,8 @@ TEST_F(Controls, TextEditKeepsTheMaskAndDateEditsReadDates) {
     dataHora->selectAll();
     QTest::keyClicks(dataHora, u"210220241530"_s);
     dataHora->updateRecord();
-    EXPECT_EQ(table->fieldByName(u"data_entrada"_s).asDateTime(), QDateTime(QDate(2024, 2, 21), QTime(15, 30)));
+    EXPECT_EQ(table->fieldByName(u"data_entrada"_s).asDateTime(),
+              QDateTime(QDate(2024, 2, 21), QTime(15, 30)));
     data->setFocus();
     data->selectAll();
     QTest::keyClick(data, Qt::Key_Delete);
@@ -108,7 +109,7 @@ TEST_F(Controls, CheckBoxStoresItsCheckedAndUncheckedValues) {
     box->ValueChecked = db::Value(1);
     box->ValueUnchecked = db::Value(0);
     box->setDataSource(table.get(), u"grupo"_s);
-    EXPECT_FALSE(box->isChecked());  // grupo 2 of row 3
+    EXPECT_FALSE(box->isChecked()); // grupo 2 of row 3
     table->setRecNo(1);
     EXPECT_TRUE(box->isChecked());
 }
@@ -158,7 +159,8 @@ TEST_F(Controls, GridColumnsTitlesRowColoursAndBands) {
     EXPECT_TRUE(grid->isColumnHidden(grid->sectionOf(u"grupo"_s)));
     const QModelIndex cell = grid->model()->index(1, grid->sectionOf(u"peso"_s));
     EXPECT_EQ(grid->model()->data(cell, Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
-    EXPECT_EQ(grid->model()->headerData(grid->sectionOf(u"data_entrada"_s), Qt::Horizontal).toString(), u"Data"_s);
+    EXPECT_EQ(grid->model()->headerData(grid->sectionOf(u"data_entrada"_s), Qt::Horizontal).toString(),
+              u"Data"_s);
     const auto [left0, width0] = grid->bandSpan(animal);
     const auto [left1, width1] = grid->bandSpan(entrada);
     EXPECT_EQ(width0, 230);

@@ -1,5 +1,4 @@
 #include "PlantFixture.h"
-
 #include "frame/Guard.h"
 #include "framework/DBControls.h"
 #include "framework/DBGrid.h"
@@ -28,7 +27,8 @@ public:
         observacao = new DBMemo(this);
         subGrid = new DBGrid(this);
         freeButton = new QToolButton(this);
-        for (QWidget* w : std::initializer_list<QWidget*>{codigo, nome, observacao, subGrid, freeButton}) mainLayout()->addWidget(w);
+        for (QWidget* w : std::initializer_list<QWidget*>{codigo, nome, observacao, subGrid, freeButton})
+            mainLayout()->addWidget(w);
         FirstTabField = nome;
     }
     void bind(db::DataSet* ds) {
@@ -50,8 +50,10 @@ protected:
         PlantFixture::SetUp();
         table = std::make_unique<db::DataSet>(&conn());
         table->setSql(u"select id, nome, observacao from vorna_pec.animal_teste order by id"_s);
-        update.setInsertSql({u"insert into vorna_pec.animal_teste (id, nome, observacao) values (:id, :nome, :observacao)"_s});
-        update.setModifySql({u"update vorna_pec.animal_teste set id = :id, nome = :nome, observacao = :observacao where id = :old_id"_s});
+        update.setInsertSql(
+            {u"insert into vorna_pec.animal_teste (id, nome, observacao) values (:id, :nome, :observacao)"_s});
+        update.setModifySql(
+            {u"update vorna_pec.animal_teste set id = :id, nome = :nome, observacao = :observacao where id = :old_id"_s});
         update.setDeleteSql({u"delete vorna_pec.animal_teste where id = :old_id"_s});
         table->setUpdateObject(&update);
         table->setCachedUpdates(true);
@@ -91,7 +93,8 @@ TEST_F(Detail, ClosingAnUntouchedNewRecordAsksNothingATypedOneAsks) {
     window.NovoRegistro(table.get());
     ASSERT_EQ(dialogs->messages().size(), 1u);
     EXPECT_EQ(dialogs->messages()[0].text, u"Dados alterados. Deseja gravar o registro?"_s);
-    EXPECT_EQ(dialogs->messages()[0].buttons, unsigned(vorna::Dialogs::Yes | vorna::Dialogs::No | vorna::Dialogs::Cancel));
+    EXPECT_EQ(dialogs->messages()[0].buttons,
+              unsigned(vorna::Dialogs::Yes | vorna::Dialogs::No | vorna::Dialogs::Cancel));
     EXPECT_EQ(table->recordCount(), 5);
     EXPECT_EQ(count(), 5);
 }

@@ -1,5 +1,4 @@
 #include "PlantFixture.h"
-
 #include "framework/DBGrid.h"
 #include "framework/SqlClauses.h"
 #include "framework/TF_EntryGrid5.h"
@@ -35,7 +34,8 @@ public:
 
 QStringList ids(db::DataSet& ds) {
     QStringList list;
-    for (int row = 0; row < ds.recordCount(); ++row) list << ds.valueAt(row, 0).toString();
+    for (int row = 0; row < ds.recordCount(); ++row)
+        list << ds.valueAt(row, 0).toString();
     return list;
 }
 
@@ -49,10 +49,9 @@ TEST_F(EntryGrid, RightsAndRowsGovernTheButtonsAndTheirMenuEntries) {
         bool novo, altera, exclui, print;
     };
     const Case cases[] = {
-        {true, false, false, false, false, false, false},  // no insert right, even on an empty list
-        {false, false, false, true, false, false, false},
-        {false, false, true, true, true, true, true},
-        {false, true, true, true, true, false, true},  // no delete right: delete stays off
+        {true, false, false, false, false, false, false}, // no insert right, even on an empty list
+        {false, false, false, true, false, false, false}, {false, false, true, true, true, true, true},
+        {false, true, true, true, true, false, true}, // no delete right: delete stays off
         {true, true, true, false, true, false, true},
     };
     for (const Case& c : cases) {
@@ -183,7 +182,8 @@ TEST_F(EntryGrid, PrintShowsThePreviewOfTheListingTitledAfterTheWindow) {
         // The pages are produced when the preview shows.
         window->show();
         auto* preview = qobject_cast<TF_Preview*>(window);
-        if (preview && preview->ppViewer1->pageCount() > 0) pageTexts = preview->ppViewer1->document().pages[0].texts();
+        if (preview && preview->ppViewer1->pageCount() > 0)
+            pageTexts = preview->ppViewer1->document().pages[0].texts();
         window->close();
         return Modal::Ok;
     });

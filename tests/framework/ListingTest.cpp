@@ -1,5 +1,4 @@
 #include "PlantFixture.h"
-
 #include "framework/DBGrid.h"
 #include "framework/TF_Listagem5.h"
 #include "reports/PageRenderer.h"
@@ -23,9 +22,11 @@ class Listing : public PlantFixture {
 protected:
     void SetUp() override {
         PlantFixture::SetUp();
-        for (int id = 100; id < 160; ++id) addAnimal(id, u"Lote", 100 + id, QDate(2024, 3, 1), 3);
+        for (int id = 100; id < 160; ++id)
+            addAnimal(id, u"Lote", 100 + id, QDate(2024, 3, 1), 3);
         table = std::make_unique<db::DataSet>(&conn());
-        table->setSql(u"select id \"Código\", nome \"Nome\", peso \"Peso\", data_entrada \"Entrada\" from vorna_pec.animal_teste order by id"_s);
+        table->setSql(
+            u"select id \"Código\", nome \"Nome\", peso \"Peso\", data_entrada \"Entrada\" from vorna_pec.animal_teste order by id"_s);
         table->open();
     }
     std::unique_ptr<db::DataSet> table;
@@ -39,7 +40,7 @@ TEST_F(Listing, ColumnsTooWideForLandscapeAreLeftOutAndTheFooterMoves) {
     grid.setDataSet(table.get());
     grid.addColumn(u"Código"_s, u"Código"_s, 300);
     grid.addColumn(u"Nome"_s, u"Nome"_s, 500);
-    grid.addColumn(u"Peso"_s, u"Peso"_s, 400);   // 820 + 400 > landscape width: left out
+    grid.addColumn(u"Peso"_s, u"Peso"_s, 400); // 820 + 400 > landscape width: left out
     grid.addColumn(u"Entrada"_s, u"Entrada"_s, 200);
     TF_Listagem5 report;
     const double footer = report.QRLabel6.left;
@@ -61,14 +62,16 @@ TEST_F(Listing, ColumnsTooWideForLandscapeAreLeftOutAndTheFooterMoves) {
     reports::writePdf(report.document(), pdf);
     const QString info = run(u"pdfinfo"_s, {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression(u"Pages:\\s+2"_s))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression(u"Page size:\\s+84[12](\\.\\d+)? x 595"_s))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(u"Page size:\\s+84[12](\\.\\d+)? x 595"_s)))
+        << info.toStdString();
     const QString text = run(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
     EXPECT_TRUE(text.contains(u"Listagem Animais"_s));
     EXPECT_TRUE(text.contains(u"Boi Gordo"_s));
     EXPECT_TRUE(text.contains(u"05/01/2024"_s));
     EXPECT_FALSE(text.contains(u"Peso"_s));
     EXPECT_FALSE(text.contains(u"512,5"_s));
-    EXPECT_TRUE(text.contains(u"Página: 2"_s) || text.contains(QRegularExpression(u"Página:\\s+2"_s))) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Página: 2"_s) || text.contains(QRegularExpression(u"Página:\\s+2"_s)))
+        << text.toStdString();
 }
 
 TEST_F(Listing, TableViewsRightAlignTextsAndBandedViewsSkipHiddenColumns) {
@@ -78,7 +81,8 @@ TEST_F(Listing, TableViewsRightAlignTextsAndBandedViewsSkipHiddenColumns) {
     fromView.CriaRelatorio(&view);
     EXPECT_FALSE(fromView.landscape());
     ASSERT_EQ(fromView.DetailBand1.size(), 4u);
-    for (const auto& p : fromView.DetailBand1) EXPECT_EQ(p.alignment, Qt::AlignRight) << p.fieldName.toStdString();
+    for (const auto& p : fromView.DetailBand1)
+        EXPECT_EQ(p.alignment, Qt::AlignRight) << p.fieldName.toStdString();
 
     DBBandedTableView banded;
     banded.setDataSet(table.get());

@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
-
 #include <ostream>
 
 // Readable texts in the failure messages.
@@ -51,22 +50,23 @@ protected:
         addAnimal(5, u"O'Brien", 455.0, QDate(2024, 1, 15), 1);
     }
 
-    void TearDown() override {
-        m_component.reset();
-    }
+    void TearDown() override { m_component.reset(); }
 
     void addAnimal(int id, const char16_t* nome, double peso, const QDate& entrada, int grupo) {
-        conn().execute(QStringLiteral("insert into vorna_pec.animal_teste (id, nome, peso, data_entrada, grupo) "
-                                      "values (:id, :nome, :peso, :entrada, :grupo)"),
-                       db::Params{{QStringLiteral("id"), id},
-                                  {QStringLiteral("nome"), QString::fromUtf16(nome)},
-                                  {QStringLiteral("peso"), peso},
-                                  {QStringLiteral("entrada"), entrada},
-                                  {QStringLiteral("grupo"), grupo}});
+        conn().execute(
+            QStringLiteral("insert into vorna_pec.animal_teste (id, nome, peso, data_entrada, grupo) "
+                           "values (:id, :nome, :peso, :entrada, :grupo)"),
+            db::Params{{QStringLiteral("id"), id},
+                       {QStringLiteral("nome"), QString::fromUtf16(nome)},
+                       {QStringLiteral("peso"), peso},
+                       {QStringLiteral("entrada"), entrada},
+                       {QStringLiteral("grupo"), grupo}});
     }
 
     int count(const QString& where = QStringLiteral("1 = 1")) {
-        return int(conn().scalar(QStringLiteral("select count(*) from vorna_pec.animal_teste where ") + where).toInt());
+        return int(conn()
+                       .scalar(QStringLiteral("select count(*) from vorna_pec.animal_teste where ") + where)
+                       .toInt());
     }
 
     db::Connection& conn() { return m_component->connection(); }
@@ -80,8 +80,10 @@ private:
 
 // The statement of the test lists: the animals, with the markers the framework edits.
 inline QStringList animalsSql() {
-    return {QStringLiteral("select id \"Código\", nome \"Nome\", peso \"Peso\", data_entrada \"Entrada\", grupo \"Grupo\""),
-            QStringLiteral("  from vorna_pec.animal_teste")};
+    return {
+        QStringLiteral(
+            "select id \"Código\", nome \"Nome\", peso \"Peso\", data_entrada \"Entrada\", grupo \"Grupo\""),
+        QStringLiteral("  from vorna_pec.animal_teste")};
 }
 
 } // namespace framework::test

@@ -138,7 +138,7 @@ TEST_F(Preview, PrintingGoesToThePrinterOnlyWhenTheSetUpIsConfirmed) {
     int produced = 0;
     TF_Preview preview;
     const QString pdf = dir.filePath(QStringLiteral("impresso.pdf"));
-    dialogs->answerPrinterSetupToPdf(QString());  // the first set-up is cancelled
+    dialogs->answerPrinterSetupToPdf(QString()); // the first set-up is cancelled
     dialogs->answerPrinterSetupToPdf(pdf);
     onModal([&] {
         preview.B_ImprimeClick();

@@ -1,5 +1,4 @@
 #include "PlantFixture.h"
-
 #include "framework/DBControls.h"
 #include "framework/DBGrid.h"
 #include "framework/TF_DetailGrid5.h"

@@ -1,5 +1,4 @@
 #include "PlantFixture.h"
-
 #include "framework/DBControls.h"
 #include "framework/DBGrid.h"
 #include "framework/SqlClauses.h"
@@ -21,7 +20,8 @@ namespace {
 
 QStringList ids(db::DataSet& ds) {
     QStringList list;
-    for (int row = 0; row < ds.recordCount(); ++row) list << ds.valueAt(row, 0).toString();
+    for (int row = 0; row < ds.recordCount(); ++row)
+        list << ds.valueAt(row, 0).toString();
     return list;
 }
 
@@ -54,7 +54,8 @@ protected:
     void SetUp() override {
         PlantFixture::SetUp();
         list = std::make_unique<db::DataSet>(&conn());
-        list->setSql(framework::test::animalsSql() + QStringList{kWhereMarker, kOrderByMarker, u"ORDER BY \"Código\""_s});
+        list->setSql(framework::test::animalsSql() +
+                     QStringList{kWhereMarker, kOrderByMarker, u"ORDER BY \"Código\""_s});
         list->open();
     }
     bool run(std::vector<Criterion> rows) {
@@ -125,7 +126,8 @@ TEST_F(Filter, ColumnsOutsideTheListAndUnreadableNumbersAreCriterionErrors) {
 }
 
 TEST_F(Filter, TheListsOwnParametersSurviveAndAnEmptyTableDropsTheFilter) {
-    list->setSql({u"select * from (select id \"Código\", nome \"Nome\" from vorna_pec.animal_teste where grupo = :GRUPO)"_s});
+    list->setSql(
+        {u"select * from (select id \"Código\", nome \"Nome\" from vorna_pec.animal_teste where grupo = :GRUPO)"_s});
     list->setParam(u"GRUPO"_s, 1);
     list->open();
     ASSERT_EQ(list->recordCount(), 3);
@@ -184,7 +186,8 @@ TEST_F(Search, ContendoInMaiusculasComparesTheUpperCasedColumnWithABoundPattern)
         return Modal::Ok;
     });
     const db::Value chosen = search.Open(sql, 1, 2, 3, pgWordSearch);
-    EXPECT_TRUE(statement.contains(u"WHERE Upper(\"NOME\") LIKE :VORNA_PESQUISA"_s, Qt::CaseInsensitive)) << statement.toStdString();
+    EXPECT_TRUE(statement.contains(u"WHERE Upper(\"NOME\") LIKE :VORNA_PESQUISA"_s, Qt::CaseInsensitive))
+        << statement.toStdString();
     EXPECT_EQ(pattern.toString(), u"%BOI%"_s);
     EXPECT_EQ(chosen.toInt(), 3);
 }
@@ -197,11 +200,11 @@ TEST_F(Search, CaseOptionsAndOperatorsNarrowTheRows) {
         int rows;
     };
     const Case cases[] = {
-        {&TF_PesquisaGlobal5::RadioMinuscula, 1, u"BOI"_s, 2},  // Iniciado
+        {&TF_PesquisaGlobal5::RadioMinuscula, 1, u"BOI"_s, 2}, // Iniciado
         {&TF_PesquisaGlobal5::RadioIdentico, 1, u"boi"_s, 0},
-        {&TF_PesquisaGlobal5::RadioIdentico, 2, u"ilha"_s, 1},  // Finalizado
+        {&TF_PesquisaGlobal5::RadioIdentico, 2, u"ilha"_s, 1},     // Finalizado
         {&TF_PesquisaGlobal5::RadioIdentico, 4, u"O'Brien"_s, 1},  // =
-        {&TF_PesquisaGlobal5::RadioMaiuscula, 9, u"novilha"_s, 4},  // <>
+        {&TF_PesquisaGlobal5::RadioMaiuscula, 9, u"novilha"_s, 4}, // <>
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -221,10 +224,10 @@ TEST_F(Search, CaseOptionsAndOperatorsNarrowTheRows) {
 
 TEST_F(Search, OneRowFoundIsChosenAtOnceAndCancelReturnsNull) {
     dialogs->onModal([&](QWidget* window) {
-        window->show();  // the search text takes the focus
+        window->show(); // the search text takes the focus
         search.Word_Search->setText(u"vaca"_s);
         QTest::keyClick(search.Word_Search, Qt::Key_Return);
-        return Modal::Cancel;  // the service's answer loses to the row the search chose
+        return Modal::Cancel; // the service's answer loses to the row the search chose
     });
     EXPECT_EQ(search.Open(sql, 2, 2, 3, pgWordSearch).toString(), u"Vaca Mansa"_s);
 

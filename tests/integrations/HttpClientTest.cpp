@@ -1,5 +1,6 @@
-#include "LoopbackServer.h"
 #include "integrations/HttpClient.h"
+
+#include "LoopbackServer.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -24,7 +25,9 @@ using Kind = HttpError::Kind;
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 HttpRequest requestTo(const std::string& url, const char* method = "GET") {
     HttpRequest r;
@@ -124,7 +127,8 @@ TEST(HttpClient, ReturnsStatusAndBodyAndRaisesProtocolErrorsWithTheirBody) {
 
 TEST(HttpClient, SendsMethodHeadersUtf8BodyAndBasicAuthenticationOnTheWire) {
     LoopbackServer server;
-    server.onAny([](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+    server.onAny(
+        [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
     server.start();
 
     const QString body = QStringLiteral(R"({"observacao":"Caminhão com 2 bois à espera; ração ok"})");
@@ -165,13 +169,15 @@ TEST(HttpClient, RefusedConnectionUnknownHostAndBadAddressesHaveClearTexts) {
     const int port = testing_support::closedPort();
     HttpError refused = errorOf(requestTo("http://127.0.0.1:" + std::to_string(port) + "/x"));
     EXPECT_EQ(refused.kind(), Kind::Refused);
-    EXPECT_EQ(refused.message(), QStringLiteral("Conexão recusada por 127.0.0.1:%1: o serviço não está no ar nessa porta.")
-                                     .arg(port));
+    EXPECT_EQ(
+        refused.message(),
+        QStringLiteral("Conexão recusada por 127.0.0.1:%1: o serviço não está no ar nessa porta.").arg(port));
 
     HttpError unknown = errorOf(requestTo("http://servico-quorvane.invalid:8080/x"));
     EXPECT_EQ(unknown.kind(), Kind::UnknownHost);
     EXPECT_EQ(unknown.message(),
-              QStringLiteral("Servidor \"servico-quorvane.invalid\" não encontrado. Verifique o endereço do serviço."));
+              QStringLiteral(
+                  "Servidor \"servico-quorvane.invalid\" não encontrado. Verifique o endereço do serviço."));
 
     HttpRequest viaProxy = requestTo("http://127.0.0.1/x");
     viaProxy.proxyHost = QStringLiteral("proxy-da-planta.invalid");
@@ -192,7 +198,7 @@ TEST(HttpClient, ReadTimeOutIsASilenceNotATotal) {
     LoopbackServer server;
     server.onAny([&](const httplib::Request& req, httplib::Response& res) {
         if (req.path == "/mudo") {
-            server.waitForRelease();  // never answers while the test runs
+            server.waitForRelease(); // never answers while the test runs
             res.set_content("tarde demais", "text/plain");
             return;
         }
@@ -216,8 +222,9 @@ TEST(HttpClient, ReadTimeOutIsASilenceNotATotal) {
     HttpError e = errorOf(silent);
     const qint64 waited = timer.elapsed();
     EXPECT_EQ(e.kind(), Kind::ReadTimeout);
-    EXPECT_EQ(e.message(),
-              QStringLiteral("Tempo esgotado aguardando a resposta de 127.0.0.1:%1 (300 ms).").arg(server.port()));
+    EXPECT_EQ(
+        e.message(),
+        QStringLiteral("Tempo esgotado aguardando a resposta de 127.0.0.1:%1 (300 ms).").arg(server.port()));
     EXPECT_GE(waited, 300);
     EXPECT_LT(waited, 1500) << "the time-out did not fire before the client gave up on its own";
 
@@ -252,23 +259,27 @@ TEST(HttpClient, ConnectTimeOutWhenTheListenQueueIsFull) {
     r.connectTimeoutMs = 300;
     HttpError e = errorOf(r);
     EXPECT_EQ(e.kind(), Kind::ConnectTimeout) << e.what();
-    EXPECT_EQ(e.message(), QStringLiteral("Tempo esgotado ao conectar a 127.0.0.1:%1 (300 ms).").arg(ntohs(addr.sin_port)));
+    EXPECT_EQ(
+        e.message(),
+        QStringLiteral("Tempo esgotado ao conectar a 127.0.0.1:%1 (300 ms).").arg(ntohs(addr.sin_port)));
 
-    for (int fd : fillers) ::close(fd);
+    for (int fd : fillers)
+        ::close(fd);
     ::close(listener);
 }
 
 TEST(HttpClient, HttpsVerifiesTheCertificateUnlessThePlantCaIsConfigured) {
     SelfSignedCertificate cert;
     LoopbackServer server(cert);
-    server.onAny([](const httplib::Request&, httplib::Response& res) { res.set_content("seguro ✓", "text/plain"); });
+    server.onAny(
+        [](const httplib::Request&, httplib::Response& res) { res.set_content("seguro ✓", "text/plain"); });
     server.start();
     HttpSettings::setCaFile(QString());
 
     HttpError untrusted = errorOf(requestTo(server.url("/x")));
     EXPECT_EQ(untrusted.kind(), Kind::Tls);
-    EXPECT_TRUE(untrusted.message().startsWith(QStringLiteral("O certificado do servidor 127.0.0.1:%1 não é confiável")
-                                                   .arg(server.port())))
+    EXPECT_TRUE(untrusted.message().startsWith(
+        QStringLiteral("O certificado do servidor 127.0.0.1:%1 não é confiável").arg(server.port())))
         << untrusted.what();
     EXPECT_EQ(server.requestCount(), 0u) << "nothing may reach an untrusted server";
 
@@ -303,7 +314,8 @@ TEST(HttpClient, HttpsRefusesACertificateIssuedForAnotherName) {
 
 TEST(HttpClient, ProxyReceivesTheAbsoluteFormAndTheEnvironmentProxyIsIgnored) {
     LoopbackServer proxy;
-    proxy.onAny([](const httplib::Request&, httplib::Response& res) { res.set_content("via proxy", "text/plain"); });
+    proxy.onAny(
+        [](const httplib::Request&, httplib::Response& res) { res.set_content("via proxy", "text/plain"); });
     proxy.start();
 
     // The service name need not resolve here: the proxy does the resolving.
@@ -320,7 +332,8 @@ TEST(HttpClient, ProxyReceivesTheAbsoluteFormAndTheEnvironmentProxyIsIgnored) {
 
     // An inherited proxy variable must not divert the plant's calls.
     LoopbackServer direct;
-    direct.onAny([](const httplib::Request&, httplib::Response& res) { res.set_content("direto", "text/plain"); });
+    direct.onAny(
+        [](const httplib::Request&, httplib::Response& res) { res.set_content("direto", "text/plain"); });
     direct.start();
     const std::string dead = "http://127.0.0.1:" + std::to_string(testing_support::closedPort());
     ::setenv("http_proxy", dead.c_str(), 1);
@@ -360,7 +373,8 @@ TEST(HttpClient, PasswordsAndTokensNeverReachTheLog) {
 
     const QString text = log.text();
     EXPECT_TRUE(text.contains(u"POST")) << "the category logged nothing: " << text.toStdString();
-    for (const char* secret : {"SenhaMuitoSecreta", "tok-na-url-123", "tok-no-cabecalho-456", "chave-789", "SenhaNaUrl"})
+    for (const char* secret :
+         {"SenhaMuitoSecreta", "tok-na-url-123", "tok-no-cabecalho-456", "chave-789", "SenhaNaUrl"})
         EXPECT_FALSE(text.contains(QLatin1String(secret))) << secret << " in:\n" << text.toStdString();
     EXPECT_TRUE(text.contains(u"Bearer ***")) << text.toStdString();
 }

@@ -43,7 +43,8 @@ INSERT INTO "vorna_pec.carcaca_pesagem"(id_carcaca_pesagem, id_lote_abate, carca
 std::vector<IntegrationPlant::LogRow> IntegrationPlant::logRows() {
     std::vector<LogRow> rows;
     db::Statement s = server::integrationWriter(*m_conn).prepareNative(QStringLiteral(
-        "SELECT id_integracao_log, id_integracao_recurso, identificador, coalesce(chave_caracter, chave), situacao, "
+        "SELECT id_integracao_log, id_integracao_recurso, identificador, coalesce(chave_caracter, chave), "
+        "situacao, "
         "json_envio, json_retorno, mensagem_retorno, resolve_integracao, id_resolve_integracao, "
         "id_quorvaneapi_contingencia FROM \"vorna_mat.integracao_log\" ORDER BY id_integracao_log"));
     while (s.next()) {

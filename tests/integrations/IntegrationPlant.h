@@ -45,7 +45,7 @@ protected:
     const QDate m_dataAbate{2026, 12, 15};
 };
 
-#define REQUIRE_TRANSLATOR()                                                                      \
-    do {                                                                                          \
-        if (!translatorReady()) GTEST_SKIP() << "the Oracle dialect translator is not there yet"; \
+#define REQUIRE_TRANSLATOR()                                                                                 \
+    do {                                                                                                     \
+        if (!translatorReady()) GTEST_SKIP() << "the Oracle dialect translator is not there yet";            \
     } while (0)

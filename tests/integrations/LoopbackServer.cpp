@@ -1,8 +1,8 @@
 #include "LoopbackServer.h"
 
 #include <QFile>
-#include <chrono>
 #include <arpa/inet.h>
+#include <chrono>
 #include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -43,10 +43,10 @@ SelfSignedCertificate::SelfSignedCertificate(const char* names) {
     X509_gmtime_adj(X509_getm_notAfter(cert), 7 * 24 * 3600);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Frigorifico de Teste"),
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("Frigorifico de Teste"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
                                -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                               -1, 0);
     X509_set_issuer_name(cert, name);
     addExtension(cert, NID_basic_constraints, "critical,CA:TRUE");
     addExtension(cert, NID_subject_alt_name, names);
@@ -74,9 +74,13 @@ LoopbackServer::LoopbackServer(const SelfSignedCertificate& cert)
     if (!m_server->is_valid()) throw std::runtime_error("SSL server not valid");
 }
 
-LoopbackServer::~LoopbackServer() { stop(); }
+LoopbackServer::~LoopbackServer() {
+    stop();
+}
 
-void LoopbackServer::onAny(Handler handler) { m_handler = std::move(handler); }
+void LoopbackServer::onAny(Handler handler) {
+    m_handler = std::move(handler);
+}
 
 void LoopbackServer::record(const httplib::Request& req) {
     SeenRequest seen{req.method, req.target, req.path, req.body, req.headers};
@@ -101,7 +105,8 @@ void LoopbackServer::start() {
     if (m_port <= 0) throw std::runtime_error("could not bind a loopback port");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     // The socket already listens; connections made before the accept loop runs just wait.
-    for (int i = 0; i < 200 && !m_server->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 200 && !m_server->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 void LoopbackServer::stop() {

@@ -4,12 +4,11 @@
 // 127.0.0.1, an ephemeral port, run in a thread; and a self-signed certificate made at run
 // time (no key ever stored in the repository).
 
-#include <httplib.h>
-
 #include <QString>
 #include <QTemporaryDir>
 #include <atomic>
 #include <condition_variable>
+#include <httplib.h>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,7 +35,7 @@ private:
 // What the server saw of one request.
 struct SeenRequest {
     std::string method;
-    std::string target;  // as on the request line (absolute form when sent to a proxy)
+    std::string target; // as on the request line (absolute form when sent to a proxy)
     std::string path;
     std::string body;
     httplib::Headers headers;

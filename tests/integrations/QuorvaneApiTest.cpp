@@ -1,16 +1,17 @@
+#include "integrations/QuorvaneApi.h"
+
 #include "IntegrationPlant.h"
 #include "LoopbackServer.h"
 #include "integrations/DataSetJson.h"
-#include "integrations/QuorvaneApi.h"
 
 #include <gtest/gtest.h>
 #include <mutex>
 
 using integrations::Json;
-using integrations::TResultado;
 using integrations::tDelete;
 using integrations::tInsere;
 using integrations::tQuorvaneApi;
+using integrations::TResultado;
 using testing_support::LoopbackServer;
 
 // The maker's service on loopback, configured in the registry as "http://127.0.0.1:port".
@@ -26,17 +27,20 @@ protected:
         });
         m_service.start();
         configure(QStringLiteral("http://127.0.0.1:%1").arg(m_service.port()));
-        registry(QStringLiteral(
-            "INSERT INTO \"vorna_mat.integracao_recurso\"(id_integracao_recurso, id_integracao_api, nome_recurso, "
-            "stored_procedure) VALUES (11, 1, 'Recebimento', '/api/recebimento'), (12, 1, 'EscalaAbate', '/api/escala'), "
-            "(13, 1, 'PesagemAbate', '/api/pesagem')"));
+        registry(QStringLiteral("INSERT INTO \"vorna_mat.integracao_recurso\"(id_integracao_recurso, "
+                                "id_integracao_api, nome_recurso, "
+                                "stored_procedure) VALUES (11, 1, 'Recebimento', '/api/recebimento'), (12, "
+                                "1, 'EscalaAbate', '/api/escala'), "
+                                "(13, 1, 'PesagemAbate', '/api/pesagem')"));
     }
 
     void configure(const QString& url) {
         registry(QStringLiteral("DELETE FROM \"vorna_mat.integracao_recurso\" WHERE id_integracao_api = 2"));
-        registry(QStringLiteral("INSERT OR REPLACE INTO \"vorna_mat.integracao_api\"(id_integracao_api, nome, url, usuario, "
-                                "senha) VALUES (1, 'QUORVANEAPI', '%1', 'integrador', 'S3nha!Forte')")
-                     .arg(url));
+        registry(
+            QStringLiteral(
+                "INSERT OR REPLACE INTO \"vorna_mat.integracao_api\"(id_integracao_api, nome, url, usuario, "
+                "senha) VALUES (1, 'QUORVANEAPI', '%1', 'integrador', 'S3nha!Forte')")
+                .arg(url));
     }
 
     void reply(int status, const std::string& body) {
@@ -48,8 +52,7 @@ protected:
     Json sentBody(size_t i) { return Json::parse(m_service.requests().at(i).body); }
 
     // Runs a call expected to raise and returns its message.
-    template <class F>
-    QString raised(F&& call) {
+    template <class F> QString raised(F&& call) {
         try {
             call();
         } catch (const db::Error& e) {
@@ -87,9 +90,11 @@ TEST_F(QuorvaneApiTest, ReceiptTravelsAsTheServiceExpectsAndIsLogged) {
 
     const Json body = sentBody(0);
     std::vector<std::string> keys;
-    for (const auto& [k, v] : body.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"cnpj", "recebimento", "recebimento_item", "recebimento_curral",
-                                              "recebimento_pesagens", "recebimento_npr", "recebimento_npr_item"}));
+    for (const auto& [k, v] : body.items())
+        keys.push_back(k);
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"cnpj", "recebimento", "recebimento_item", "recebimento_curral",
+                                        "recebimento_pesagens", "recebimento_npr", "recebimento_npr_item"}));
     EXPECT_EQ(body["cnpj"], Json::parse(R"([{"cnpj":"12345678000190"}])"));
     ASSERT_EQ(body["recebimento"].size(), 1u);
     const Json& rec = body["recebimento"][0];
@@ -120,7 +125,8 @@ TEST_F(QuorvaneApiTest, ReceiptTravelsAsTheServiceExpectsAndIsLogged) {
     EXPECT_EQ(log[0].jsonEnvio, r.jsonEnvio);
     EXPECT_EQ(log[0].resolve, 0);
     EXPECT_EQ(log[0].contingencia, 0);
-    for (const auto& row : log) EXPECT_FALSE(row.jsonEnvio.contains(u"S3nha")) << "the password went to the log";
+    for (const auto& row : log)
+        EXPECT_FALSE(row.jsonEnvio.contains(u"S3nha")) << "the password went to the log";
 }
 
 TEST_F(QuorvaneApiTest, EveryCallHasItsMethodResourceBodyIdentifierAndKey) {
@@ -134,12 +140,12 @@ TEST_F(QuorvaneApiTest, EveryCallHasItsMethodResourceBodyIdentifierAndKey) {
         int64_t recurso;
     };
     const std::vector<Case> cases = {
-        {"excluirRecebimento", [](tQuorvaneApi& a) { return a.integrarRecebimentoGado(100, tDelete); }, "POST",
-         "http://127.0.0.1/api/recebimento",
+        {"excluirRecebimento", [](tQuorvaneApi& a) { return a.integrarRecebimentoGado(100, tDelete); },
+         "POST", "http://127.0.0.1/api/recebimento",
          [](const Json& b) { EXPECT_EQ(b, Json::parse(R"({"id_ordem_compra_gado":9001})")); },
          QStringLiteral("excluirRecebimento (Ordem Compra Gado)"), QStringLiteral("100"), 11},
-        {"enviarEscalaAbate", [this](tQuorvaneApi& a) { return a.integrarEscalaAbate(m_dataAbate, tInsere); }, "PUT",
-         "http://127.0.0.1/api/escala",
+        {"enviarEscalaAbate", [this](tQuorvaneApi& a) { return a.integrarEscalaAbate(m_dataAbate, tInsere); },
+         "PUT", "http://127.0.0.1/api/escala",
          [](const Json& b) {
              // Only the lots whose order has an integration id.
              ASSERT_EQ(b["lote_abate"].size(), 1u);
@@ -152,22 +158,26 @@ TEST_F(QuorvaneApiTest, EveryCallHasItsMethodResourceBodyIdentifierAndKey) {
              EXPECT_EQ(b["lote_abate_curral"][0]["id_lote_abate_curral"], 600);
          },
          QStringLiteral("enviarEscalaAbate (Data Abate)"), QStringLiteral("15/12/2026"), 12},
-        {"excluirEscalaAbate", [this](tQuorvaneApi& a) { return a.integrarEscalaAbate(m_dataAbate, tDelete); },
-         "POST", "http://127.0.0.1/api/escala",
+        {"excluirEscalaAbate",
+         [this](tQuorvaneApi& a) { return a.integrarEscalaAbate(m_dataAbate, tDelete); }, "POST",
+         "http://127.0.0.1/api/escala",
          [](const Json& b) { EXPECT_EQ(b, Json::parse(R"({"data_abate":"2026-12-15 00:00:00"})")); },
          QStringLiteral("excluirEscalaAbate (Data Abate)"), QStringLiteral("15/12/2026"), 12},
-        {"enviarPesagensAbate", [this](tQuorvaneApi& a) { return a.integrarPesagensAbate(400, m_dataAbate, tInsere); },
-         "PUT", "http://127.0.0.1/api/pesagem",
+        {"enviarPesagensAbate",
+         [this](tQuorvaneApi& a) { return a.integrarPesagensAbate(400, m_dataAbate, tInsere); }, "PUT",
+         "http://127.0.0.1/api/pesagem",
          [](const Json& b) {
              EXPECT_EQ(b["cnpj"], Json::parse(R"([{"cnpj":"12345678000190"}])"));
-             EXPECT_EQ(b["lote_abate"], Json::parse(R"([{"id_ordem_compra_integracao":"9001","id_lote_abate":400}])"));
+             EXPECT_EQ(b["lote_abate"],
+                       Json::parse(R"([{"id_ordem_compra_integracao":"9001","id_lote_abate":400}])"));
              ASSERT_EQ(b["carcaca_pesagem"].size(), 1u);
              EXPECT_EQ(b["carcaca_pesagem"][0]["peso1"], 140.25);
              EXPECT_EQ(b["carcaca_pesagem"][0]["nome_terminal"], "Balança Nória");
          },
          QStringLiteral("enviarPesagensAbate (id_lote_abate)"), QStringLiteral("400"), 13},
-        {"excluirPesagensAbate", [this](tQuorvaneApi& a) { return a.integrarPesagensAbate(400, m_dataAbate, tDelete); },
-         "POST", "http://127.0.0.1/api/pesagem",
+        {"excluirPesagensAbate",
+         [this](tQuorvaneApi& a) { return a.integrarPesagensAbate(400, m_dataAbate, tDelete); }, "POST",
+         "http://127.0.0.1/api/pesagem",
          [](const Json& b) { EXPECT_EQ(b, Json::parse(R"({"id_lote_abate":400})")); },
          QStringLiteral("excluirPesagensAbate (id_lote_abate)"), QStringLiteral("400"), 13},
     };
@@ -197,7 +207,8 @@ TEST_F(QuorvaneApiTest, LinesThatDoNotIntegrateAndOrdersWithoutIntegrationId) {
     const TResultado r = api.integrarRecebimentoGado(101, tInsere);
     EXPECT_FALSE(r.result);
     EXPECT_TRUE(r.situacaoIntegracao.isEmpty());
-    EXPECT_TRUE(api.integrarEscalaAbate(QDate(2026, 12, 20), tInsere).jsonEnvio.isEmpty()) << "no lot that day";
+    EXPECT_TRUE(api.integrarEscalaAbate(QDate(2026, 12, 20), tInsere).jsonEnvio.isEmpty())
+        << "no lot that day";
 
     EXPECT_EQ(raised([&] { api.integrarRecebimentoGado(102, tInsere); }),
               QStringLiteral("Ordem de Compra Integração não Informada!"));
@@ -207,11 +218,13 @@ TEST_F(QuorvaneApiTest, LinesThatDoNotIntegrateAndOrdersWithoutIntegrationId) {
 
 TEST_F(QuorvaneApiTest, MissingResourceRaisesOnlyWhileTheServiceIsConfigured) {
     REQUIRE_TRANSLATOR();
-    registry(QStringLiteral("DELETE FROM \"vorna_mat.integracao_recurso\" WHERE nome_recurso = 'Recebimento'"));
+    registry(
+        QStringLiteral("DELETE FROM \"vorna_mat.integracao_recurso\" WHERE nome_recurso = 'Recebimento'"));
     {
         tQuorvaneApi api(*m_conn);
-        EXPECT_EQ(raised([&] { api.integrarRecebimentoGado(100, tInsere); }),
-                  QStringLiteral("Recurso Recebimento não parametrizado na QuorvaneAPI! Por forvor verifique"));
+        EXPECT_EQ(
+            raised([&] { api.integrarRecebimentoGado(100, tInsere); }),
+            QStringLiteral("Recurso Recebimento não parametrizado na QuorvaneAPI! Por forvor verifique"));
     }
     registry(QStringLiteral("DELETE FROM \"vorna_mat.integracao_recurso\""));
     registry(QStringLiteral("DELETE FROM \"vorna_mat.integracao_api\""));
@@ -225,9 +238,10 @@ TEST_F(QuorvaneApiTest, MissingResourceRaisesOnlyWhileTheServiceIsConfigured) {
 
 TEST_F(QuorvaneApiTest, AnAddressWithoutAPortIsRefusedWhenTheClientIsCreated) {
     REQUIRE_TRANSLATOR();
-    const QString message = QStringLiteral("Porta de comunicação não detectada na url QuorvaneAPI\" Por favor verifique");
-    for (const char* url : {"http://servico.planta", "http://servico.planta:80a", "http://servico.planta:8080/",
-                            "http://servico.planta:99999"}) {
+    const QString message =
+        QStringLiteral("Porta de comunicação não detectada na url QuorvaneAPI\" Por favor verifique");
+    for (const char* url : {"http://servico.planta", "http://servico.planta:80a",
+                            "http://servico.planta:8080/", "http://servico.planta:99999"}) {
         SCOPED_TRACE(url);
         configure(QString::fromLatin1(url));
         EXPECT_EQ(raised([&] { tQuorvaneApi api(*m_conn); }), message);
@@ -236,8 +250,9 @@ TEST_F(QuorvaneApiTest, AnAddressWithoutAPortIsRefusedWhenTheClientIsCreated) {
 
 TEST_F(QuorvaneApiTest, OfflineLineBuildsAndLogsWithoutSending) {
     REQUIRE_TRANSLATOR();
-    plant(QStringLiteral("INSERT INTO \"vorna_pcp.quorvaneapi_contingencia\"(id_quorvaneapi_contingencia, "
-                         "id_linha_producao, data_fim) VALUES (5, 12, NULL), (4, 12, 46000), (6, 10, 46000)"));
+    plant(
+        QStringLiteral("INSERT INTO \"vorna_pcp.quorvaneapi_contingencia\"(id_quorvaneapi_contingencia, "
+                       "id_linha_producao, data_fim) VALUES (5, 12, NULL), (4, 12, 46000), (6, 10, 46000)"));
     tQuorvaneApi api(*m_conn);
     const TResultado r = api.integrarEscalaAbate(QDate(2026, 12, 16), tInsere);
     EXPECT_TRUE(r.result);
@@ -252,7 +267,8 @@ TEST_F(QuorvaneApiTest, OfflineLineBuildsAndLogsWithoutSending) {
     EXPECT_EQ(log[0].resolve, 1) << "an offline call waits to be repeated";
 
     // An offline line without an open contingency logs 0.
-    plant(QStringLiteral("UPDATE \"vorna_pcp.linha_producao\" SET modo_operacao_integracao = 1 WHERE id_linha_producao = 10"));
+    plant(QStringLiteral(
+        "UPDATE \"vorna_pcp.linha_producao\" SET modo_operacao_integracao = 1 WHERE id_linha_producao = 10"));
     EXPECT_EQ(api.integrarRecebimentoGado(100, tInsere).situacaoIntegracao, QStringLiteral("Offline"));
     log = logRows();
     ASSERT_EQ(log.size(), 2u);
@@ -263,7 +279,8 @@ TEST_F(QuorvaneApiTest, OfflineLineBuildsAndLogsWithoutSending) {
 TEST_F(QuorvaneApiTest, OneOfflineLineMakesTheWholeScheduleOffline) {
     REQUIRE_TRANSLATOR();
     // Lot 402's line (12) is offline; move it onto the date of the integrating line 10.
-    plant(QStringLiteral("UPDATE \"vorna_pec.lote_abate\" SET data = julianday('2026-12-15') - 2415018.5 WHERE id_lote_abate = 402"));
+    plant(QStringLiteral("UPDATE \"vorna_pec.lote_abate\" SET data = julianday('2026-12-15') - 2415018.5 "
+                         "WHERE id_lote_abate = 402"));
     tQuorvaneApi api(*m_conn);
     EXPECT_EQ(api.integrarEscalaAbate(m_dataAbate, tInsere).situacaoIntegracao, QStringLiteral("Offline"));
     EXPECT_EQ(m_service.requestCount(), 0u);
@@ -274,7 +291,7 @@ TEST_F(QuorvaneApiTest, RejectionsAndUnreadableAnswersAreLoggedAndRaised) {
     struct Case {
         int status;
         std::string body;
-        QString raises;  // empty: no exception
+        QString raises; // empty: no exception
         QString mensagem;
     };
     const QString prefix = QStringLiteral("Erro na requisição/api/recebimento");
@@ -285,7 +302,8 @@ TEST_F(QuorvaneApiTest, RejectionsAndUnreadableAnswersAreLoggedAndRaised) {
          QStringLiteral(R"({"mensagem":"sem resultado"})")},
         {200, "isto não é JSON", QStringLiteral("isto não é JSON"), QStringLiteral("isto não é JSON")},
         {200, "", QString(), QString()},
-        {500, "Falha no banco do serviço: ação não concluída", prefix + QStringLiteral("Falha no banco do serviço: ação não concluída"),
+        {500, "Falha no banco do serviço: ação não concluída",
+         prefix + QStringLiteral("Falha no banco do serviço: ação não concluída"),
          prefix + QStringLiteral("Falha no banco do serviço: ação não concluída")},
     };
     tQuorvaneApi api(*m_conn);
@@ -313,8 +331,9 @@ TEST_F(QuorvaneApiTest, ServiceDownIsLoggedAndRaised) {
     const int port = testing_support::closedPort();
     configure(QStringLiteral("http://127.0.0.1:%1").arg(port));
     tQuorvaneApi api(*m_conn);
-    const QString expected = QStringLiteral("Erro na requisição/api/escala") +
-                             QStringLiteral("Conexão recusada por 127.0.0.1:%1: o serviço não está no ar nessa porta.").arg(port);
+    const QString expected =
+        QStringLiteral("Erro na requisição/api/escala") +
+        QStringLiteral("Conexão recusada por 127.0.0.1:%1: o serviço não está no ar nessa porta.").arg(port);
     EXPECT_EQ(raised([&] { api.integrarEscalaAbate(m_dataAbate, tDelete); }), expected);
     const auto log = logRows();
     ASSERT_EQ(log.size(), 1u);
@@ -328,10 +347,13 @@ TEST_F(QuorvaneApiTest, TheLogRowStaysWhenTheCallersTransactionIsRolledBack) {
     reply(200, R"({"result":0,"status":"recusado"})");
     tQuorvaneApi api(*m_conn);
     m_conn->startTransaction();
-    m_conn->execute(QStringLiteral("UPDATE vorna_pec.ordem_compra_gado SET situacao = 'F' WHERE id_ordem_compra_gado = 100"));
+    m_conn->execute(QStringLiteral(
+        "UPDATE vorna_pec.ordem_compra_gado SET situacao = 'F' WHERE id_ordem_compra_gado = 100"));
     EXPECT_EQ(raised([&] { api.integrarRecebimentoGado(100, tInsere); }), QStringLiteral("recusado"));
     m_conn->rollback();
-    EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT situacao FROM vorna_pec.ordem_compra_gado WHERE id_ordem_compra_gado = 100"))
+    EXPECT_EQ(m_conn
+                  ->scalar(QStringLiteral(
+                      "SELECT situacao FROM vorna_pec.ordem_compra_gado WHERE id_ordem_compra_gado = 100"))
                   .toString(),
               QStringLiteral("A"));
     ASSERT_EQ(logRows().size(), 1u);
@@ -345,7 +367,8 @@ TEST_F(QuorvaneApiTest, ReplayingAnOfflineRowResolvesIt) {
     REQUIRE_TRANSLATOR();
     plant(QStringLiteral("INSERT INTO \"vorna_pcp.quorvaneapi_contingencia\"(id_quorvaneapi_contingencia, "
                          "id_linha_producao, data_fim) VALUES (7, 10, NULL)"));
-    plant(QStringLiteral("UPDATE \"vorna_pcp.linha_producao\" SET modo_operacao_integracao = 1 WHERE id_linha_producao = 10"));
+    plant(QStringLiteral(
+        "UPDATE \"vorna_pcp.linha_producao\" SET modo_operacao_integracao = 1 WHERE id_linha_producao = 10"));
     tQuorvaneApi api(*m_conn);
     api.integrarRecebimentoGado(100, tInsere);
     api.integrarEscalaAbate(m_dataAbate, tDelete);
@@ -397,7 +420,8 @@ TEST(DataSetJson, ValuesByType) {
     EXPECT_EQ(integrations::valorParaJson(FieldType::Integer, db::Value(int64_t(9007199254740993))),
               Json(int64_t(9007199254740993)));
     EXPECT_EQ(integrations::valorParaJson(FieldType::Float, db::Value(0.1)), 0.1);
-    EXPECT_EQ(integrations::valorParaJson(FieldType::DateTime, db::Value(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)))),
+    EXPECT_EQ(integrations::valorParaJson(FieldType::DateTime,
+                                          db::Value(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)))),
               "2026-01-02 03:04:05");
     EXPECT_EQ(integrations::jsonTexto(Json{{"a", "é"}}), QStringLiteral(R"({"a":"é"})"));
 }

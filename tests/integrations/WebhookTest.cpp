@@ -37,11 +37,14 @@ INSERT INTO "vorna_pec.item_nota_fiscal_produtor"(id_item_nota_fiscal_produtor, 
             res.set_content(m_reply, "application/json");
         });
         m_service.start();
-        registry(QStringLiteral("INSERT INTO \"vorna_mat.integracao_api\"(id_integracao_api, nome, url, usuario, senha) "
-                                "VALUES (2, 'QuorvaneWebhooks', 'http://127.0.0.1:%1/', ' webhook ', ' Segredo#1 ')")
+        registry(QStringLiteral(
+                     "INSERT INTO \"vorna_mat.integracao_api\"(id_integracao_api, nome, url, usuario, senha) "
+                     "VALUES (2, 'QuorvaneWebhooks', 'http://127.0.0.1:%1/', ' webhook ', ' Segredo#1 ')")
                      .arg(m_service.port()));
-        registry(QStringLiteral("INSERT INTO \"vorna_mat.integracao_recurso\"(id_integracao_recurso, id_integracao_api, "
-                                "nome_recurso, stored_procedure) VALUES (21, 2, 'RecebimentoAnimais', 'api/recebimento-animais')"));
+        registry(QStringLiteral(
+            "INSERT INTO \"vorna_mat.integracao_recurso\"(id_integracao_recurso, id_integracao_api, "
+            "nome_recurso, stored_procedure) VALUES (21, 2, 'RecebimentoAnimais', "
+            "'api/recebimento-animais')"));
     }
 
     void reply(int status, const std::string& body) {
@@ -78,20 +81,24 @@ TEST_F(WebhookTest, OneMessagePerInvoiceAsTheEndpointExpects) {
     EXPECT_EQ(seen[0].header("Content-Type"), "application/json");
     EXPECT_EQ(seen[0].header("Accept"), "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
     EXPECT_EQ(seen[0].header("User-Agent"), "Mozilla/3.0 (compatible; Indy Library)");
-    EXPECT_EQ(seen[0].header("Authorization"), "Basic d2ViaG9vazpTZWdyZWRvIzE=");  // trimmed "webhook:Segredo#1"
+    EXPECT_EQ(seen[0].header("Authorization"),
+              "Basic d2ViaG9vazpTZWdyZWRvIzE="); // trimmed "webhook:Segredo#1"
 
     const Json m = Json::parse(seen[0].body);
     std::vector<std::string> keys;
-    for (const auto& [k, v] : m.items()) keys.push_back(k);
+    for (const auto& [k, v] : m.items())
+        keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"documento", "operacao", "id_integracao", "dados"}));
     EXPECT_EQ(m["documento"], "RecebimentoAnimais");
     EXPECT_EQ(m["operacao"], "insert");
     EXPECT_EQ(m["id_integracao"], 700);
     keys.clear();
-    for (const auto& [k, v] : m["dados"].items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"codigo_empresa", "tipo", "id_ordem_compra", "modelo_documento", "especie",
-                                              "documento", "serie", "chave_acesso", "cnpj", "cnpj_propriedade_rural",
-                                              "data_emissao", "data_entrada", "valor_total", "itens"}));
+    for (const auto& [k, v] : m["dados"].items())
+        keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"codigo_empresa", "tipo", "id_ordem_compra", "modelo_documento",
+                                              "especie", "documento", "serie", "chave_acesso", "cnpj",
+                                              "cnpj_propriedade_rural", "data_emissao", "data_entrada",
+                                              "valor_total", "itens"}));
     const Json& d = m["dados"];
     EXPECT_EQ(d["tipo"], "N");
     EXPECT_EQ(d["modelo_documento"], "04");
@@ -100,7 +107,10 @@ TEST_F(WebhookTest, OneMessagePerInvoiceAsTheEndpointExpects) {
     EXPECT_EQ(d["cnpj_propriedade_rural"], "11222333000144");
     EXPECT_EQ(d["data_emissao"], "2026-12-13T00:00:00");
     EXPECT_TRUE(d["chave_acesso"].is_null());
-    EXPECT_EQ(d["itens"], Json::parse(R"([{"codigo_produto":5001,"quantidade":20,"valor_unitario":2500.0,"valor_total":50000.0}])"));
+    EXPECT_EQ(
+        d["itens"],
+        Json::parse(
+            R"([{"codigo_produto":5001,"quantidade":20,"valor_unitario":2500.0,"valor_total":50000.0}])"));
 
     const Json second = Json::parse(seen[1].body);
     EXPECT_EQ(second["id_integracao"], 701);
@@ -117,15 +127,19 @@ TEST_F(WebhookTest, OneMessagePerInvoiceAsTheEndpointExpects) {
     EXPECT_EQ(log[0].resolve, 0);
     EXPECT_EQ(resourceText("ultima_mensagem"), QStringLiteral("Integração OK"));
     EXPECT_FALSE(resourceText("ponteiro_integracao").isEmpty());
-    for (const auto& row : log) EXPECT_FALSE(row.jsonEnvio.contains(u"Segredo"));
+    for (const auto& row : log)
+        EXPECT_FALSE(row.jsonEnvio.contains(u"Segredo"));
 }
 
 TEST_F(WebhookTest, DisabledResourceEmptyUrlAndOrdersWithoutInvoices) {
     REQUIRE_TRANSLATOR();
-    EXPECT_EQ(post(QStringLiteral("102")), QStringLiteral("Não foi encontrado nenhuma nota fiscal para o recebimento 102"));
-    registry(QStringLiteral("UPDATE \"vorna_mat.integracao_api\" SET url = NULL WHERE id_integracao_api = 2"));
+    EXPECT_EQ(post(QStringLiteral("102")),
+              QStringLiteral("Não foi encontrado nenhuma nota fiscal para o recebimento 102"));
+    registry(
+        QStringLiteral("UPDATE \"vorna_mat.integracao_api\" SET url = NULL WHERE id_integracao_api = 2"));
     EXPECT_EQ(post(), QStringLiteral("OK"));
-    registry(QStringLiteral("UPDATE \"vorna_mat.integracao_api\" SET url = 'http://127.0.0.1:1' WHERE id_integracao_api = 2"));
+    registry(QStringLiteral(
+        "UPDATE \"vorna_mat.integracao_api\" SET url = 'http://127.0.0.1:1' WHERE id_integracao_api = 2"));
     registry(QStringLiteral("DELETE FROM \"vorna_mat.integracao_recurso\" WHERE id_integracao_recurso = 21"));
     EXPECT_EQ(post(), QStringLiteral("OK"));
     EXPECT_EQ(m_service.requestCount(), 0u);
@@ -139,20 +153,37 @@ TEST_F(WebhookTest, OutcomesByAnswer) {
         int status;
         std::string body;
         QString result;
-        std::vector<QString> situacoes;  // log rows added per invoice, in order
+        std::vector<QString> situacoes; // log rows added per invoice, in order
         int lastResolve;
     };
-    const QString foraDoPadrao = QStringLiteral("Atenção Json fora do padrão esperado pelo Quorvane ERP! Campos "
-                                                "esperados: status e message, por favor verifique!");
+    const QString foraDoPadrao =
+        QStringLiteral("Atenção Json fora do padrão esperado pelo Quorvane ERP! Campos "
+                       "esperados: status e message, por favor verifique!");
     const std::vector<Case> cases = {
-        {"recusada", 200, R"({"status":"ERRO","mensagem":"Fornecedor não cadastrado"})",
+        {"recusada",
+         200,
+         R"({"status":"ERRO","mensagem":"Fornecedor não cadastrado"})",
          QStringLiteral("Fornecedor não cadastrado"),
-         {QStringLiteral("Integração Concluida"), QStringLiteral("Integração Pendente (Cliente)")}, 1},
-        {"erro 500", 500, R"({"erro":"falha interna"})", QStringLiteral(R"({"erro":"falha interna"})"),
-         {QStringLiteral("Integração Pendente (Servidor)"), QStringLiteral("Integração Pendente (Servidor)")}, 1},
-        {"fora do padrão", 200, R"({"ok":true})", foraDoPadrao, {QStringLiteral("Integração Pendente (Cliente)")}, 1},
-        {"aceita", 200, R"({"status":"OK","message":"Recebido"})", QStringLiteral("OK"),
-         {QStringLiteral("Integração Concluida"), QStringLiteral("Integração Concluida")}, 0},
+         {QStringLiteral("Integração Concluida"), QStringLiteral("Integração Pendente (Cliente)")},
+         1},
+        {"erro 500",
+         500,
+         R"({"erro":"falha interna"})",
+         QStringLiteral(R"({"erro":"falha interna"})"),
+         {QStringLiteral("Integração Pendente (Servidor)"), QStringLiteral("Integração Pendente (Servidor)")},
+         1},
+        {"fora do padrão",
+         200,
+         R"({"ok":true})",
+         foraDoPadrao,
+         {QStringLiteral("Integração Pendente (Cliente)")},
+         1},
+        {"aceita",
+         200,
+         R"({"status":"OK","message":"Recebido"})",
+         QStringLiteral("OK"),
+         {QStringLiteral("Integração Concluida"), QStringLiteral("Integração Concluida")},
+         0},
     };
     size_t before = 0;
     for (const Case& c : cases) {
@@ -161,13 +192,15 @@ TEST_F(WebhookTest, OutcomesByAnswer) {
         EXPECT_EQ(post(), c.result);
         const auto log = logRows();
         ASSERT_EQ(log.size(), before + c.situacoes.size());
-        for (size_t i = 0; i < c.situacoes.size(); ++i) EXPECT_EQ(log[before + i].situacao, c.situacoes[i]);
+        for (size_t i = 0; i < c.situacoes.size(); ++i)
+            EXPECT_EQ(log[before + i].situacao, c.situacoes[i]);
         EXPECT_EQ(log.back().resolve, c.lastResolve);
         before = log.size();
     }
     // The accepted call superseded every row left pending before it; none stays pending.
     const auto log = logRows();
-    for (const auto& row : log) EXPECT_EQ(row.resolve, 0) << row.id << " " << row.situacao.toStdString();
+    for (const auto& row : log)
+        EXPECT_EQ(row.resolve, 0) << row.id << " " << row.situacao.toStdString();
     EXPECT_EQ(log[0].idResolve, 0) << "an accepted row is not superseded";
     EXPECT_GT(log[1].idResolve, log[1].id);
 }
@@ -175,9 +208,13 @@ TEST_F(WebhookTest, OutcomesByAnswer) {
 TEST_F(WebhookTest, ServiceDownIsLoggedAsRefused) {
     REQUIRE_TRANSLATOR();
     const int port = testing_support::closedPort();
-    registry(QStringLiteral("UPDATE \"vorna_mat.integracao_api\" SET url = 'http://127.0.0.1:%1' WHERE id_integracao_api = 2")
-                 .arg(port));
-    EXPECT_EQ(post(), QStringLiteral("Conexão recusada por 127.0.0.1:%1: o serviço não está no ar nessa porta.").arg(port));
+    registry(
+        QStringLiteral(
+            "UPDATE \"vorna_mat.integracao_api\" SET url = 'http://127.0.0.1:%1' WHERE id_integracao_api = 2")
+            .arg(port));
+    EXPECT_EQ(
+        post(),
+        QStringLiteral("Conexão recusada por 127.0.0.1:%1: o serviço não está no ar nessa porta.").arg(port));
     const auto log = logRows();
     ASSERT_EQ(log.size(), 1u) << "the first failure ends the loop";
     EXPECT_EQ(log[0].situacao, QStringLiteral("Conexão Recusada (Servidor não está online)"));
@@ -192,30 +229,35 @@ TEST_F(WebhookTest, RequestJsonDirectly) {
     REQUIRE_TRANSLATOR();
     TConexao conexao(*m_conn);
     EXPECT_TRUE(conexao.RecursoHabilitado(QStringLiteral("webhooks"), QStringLiteral("recebimentoanimais")));
-    EXPECT_EQ(conexao.RetornaNomeServico(QStringLiteral("QuorvaneWebhooks"), QStringLiteral("RecebimentoAnimais")),
-              QStringLiteral("api/recebimento-animais"));
-    EXPECT_EQ(conexao.RetornaNomeServico(QStringLiteral("QuorvaneWebhooks"), QStringLiteral("Outro")), QStringLiteral("Outro"));
+    EXPECT_EQ(
+        conexao.RetornaNomeServico(QStringLiteral("QuorvaneWebhooks"), QStringLiteral("RecebimentoAnimais")),
+        QStringLiteral("api/recebimento-animais"));
+    EXPECT_EQ(conexao.RetornaNomeServico(QStringLiteral("QuorvaneWebhooks"), QStringLiteral("Outro")),
+              QStringLiteral("Outro"));
 
     // Not "N": the whole answer comes back.
     int status = 0;
-    const QString answer = conexao.RequestJson(QStringLiteral("QuorvaneWebhooks"), QStringLiteral("I"),
-                                               QStringLiteral("api/recebimento-animais"), QStringLiteral("55"),
-                                               QStringLiteral("{}"), status, QStringLiteral("D"), QStringLiteral("S"));
+    const QString answer = conexao.RequestJson(
+        QStringLiteral("QuorvaneWebhooks"), QStringLiteral("I"), QStringLiteral("api/recebimento-animais"),
+        QStringLiteral("55"), QStringLiteral("{}"), status, QStringLiteral("D"), QStringLiteral("S"));
     EXPECT_EQ(status, 200);
     EXPECT_EQ(answer, QStringLiteral(R"({"status":"OK","message":"Recebido"})"));
     EXPECT_EQ(logRows().back().identificador, QStringLiteral("EXCLUSÃO"));
 
     reply(403, "");
-    EXPECT_EQ(Json::parse(conexao.RequestJson(QStringLiteral("QuorvaneWebhooks"), QStringLiteral("I"),
-                                              QStringLiteral("api/recebimento-animais"), QStringLiteral("55"),
-                                              QStringLiteral("{}"), status, QStringLiteral("I"), QStringLiteral("N"))
-                              .toStdString())["message"],
-              "403 : Permissão negada");
+    EXPECT_EQ(
+        Json::parse(conexao
+                        .RequestJson(QStringLiteral("QuorvaneWebhooks"), QStringLiteral("I"),
+                                     QStringLiteral("api/recebimento-animais"), QStringLiteral("55"),
+                                     QStringLiteral("{}"), status, QStringLiteral("I"), QStringLiteral("N"))
+                        .toStdString())["message"],
+        "403 : Permissão negada");
     EXPECT_EQ(status, 403);
 
-    EXPECT_EQ(Json::parse(conexao.RequestJson(QStringLiteral("SemCadastro"), QStringLiteral("I"), QStringLiteral("x"),
-                                              QStringLiteral("1"), QStringLiteral("{}"), status, QStringLiteral("I"),
-                                              QStringLiteral("N"))
+    EXPECT_EQ(Json::parse(conexao
+                              .RequestJson(QStringLiteral("SemCadastro"), QStringLiteral("I"),
+                                           QStringLiteral("x"), QStringLiteral("1"), QStringLiteral("{}"),
+                                           status, QStringLiteral("I"), QStringLiteral("N"))
                               .toStdString())["message"],
               "URL API não informado.");
     EXPECT_EQ(TConexao::RetornaOperacao(QStringLiteral("D")), QStringLiteral("delete"));
@@ -225,7 +267,8 @@ TEST_F(WebhookTest, RequestJsonDirectly) {
 TEST_F(WebhookTest, TheModulesOpenTransactionNeitherBlocksNorSwallowsTheLog) {
     REQUIRE_TRANSLATOR();
     m_conn->startTransaction();
-    m_conn->execute(QStringLiteral("UPDATE vorna_pec.ordem_compra_gado SET situacao = 'F' WHERE id_ordem_compra_gado = 100"));
+    m_conn->execute(QStringLiteral(
+        "UPDATE vorna_pec.ordem_compra_gado SET situacao = 'F' WHERE id_ordem_compra_gado = 100"));
     EXPECT_EQ(post(QStringLiteral("100"), QStringLiteral("D")), QStringLiteral("OK"));
     m_conn->rollback();
     const auto log = logRows();
@@ -246,7 +289,8 @@ TEST_F(WebhookTest, ListingAndReplayingPendingRows) {
 
     reply(200, R"({"status":"OK","message":"Recebido"})");
     EXPECT_EQ(integrations::repetirLog(*m_conn, pending[0].id), QStringLiteral("OK"));
-    EXPECT_EQ(Json::parse(m_service.requests().back().body)["id_integracao"], 701) << "the body logged is sent again";
+    EXPECT_EQ(Json::parse(m_service.requests().back().body)["id_integracao"], 701)
+        << "the body logged is sent again";
     EXPECT_TRUE(integrations::listarLog(*m_conn, true).empty());
     const auto all = integrations::listarLog(*m_conn, false);
     ASSERT_EQ(all.size(), 3u);
@@ -257,6 +301,7 @@ TEST_F(WebhookTest, ListingAndReplayingPendingRows) {
         integrations::repetirLog(*m_conn, all[2].id);
         ADD_FAILURE() << "a row that is not pending was repeated";
     } catch (const db::ValidationError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("O registro %1 do log de integração não está pendente.").arg(all[2].id));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("O registro %1 do log de integração não está pendente.").arg(all[2].id));
     }
 }

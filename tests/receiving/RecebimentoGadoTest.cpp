@@ -2,7 +2,6 @@
 // differences, the date editor, the detail round trip, colours, ordering and the station's
 // scale parameters.
 #include "ReceivingPlant.h"
-
 #include "frame/Module.h"
 #include "frame/Text.h"
 #include "receiving/TF_RecebimentoGado.h"
@@ -20,17 +19,20 @@ using vorna::test::ScriptedDialogs;
 
 namespace {
 
-const QString kLotesReservados = QStringLiteral(
-    "Operação não permitida! O sistema está configurado para utilizar lotes reservados por pecuarista e para isso é "
-    "preciso utilizar o novo cadastro de Recebimentos de Animais!");
-const QString kOrdemRecebimento = QStringLiteral(
-    "Atenção! Para utilizar esta tela é necessario que o parametro \"Utiliza Ordem Recebimento\" nas Configurações do "
-    "Sistema seja igual a zero\"!");
+const QString kLotesReservados =
+    QStringLiteral("Operação não permitida! O sistema está configurado para utilizar lotes reservados por "
+                   "pecuarista e para isso é "
+                   "preciso utilizar o novo cadastro de Recebimentos de Animais!");
+const QString kOrdemRecebimento =
+    QStringLiteral("Atenção! Para utilizar esta tela é necessario que o parametro \"Utiliza Ordem "
+                   "Recebimento\" nas Configurações do "
+                   "Sistema seja igual a zero\"!");
 
 std::vector<qint64> column(const db::DataSet& q, const QString& field) {
     std::vector<qint64> values;
     const int index = q.fieldByName(field).index();
-    for (int row = 0; row < q.recordCount(); ++row) values.push_back(q.valueAt(row, index).toInt());
+    for (int row = 0; row < q.recordCount(); ++row)
+        values.push_back(q.valueAt(row, index).toInt());
     return values;
 }
 
@@ -64,7 +66,8 @@ protected:
         return w;
     }
     void setSwitch(const char* column, const char* value) {
-        exec(QStringLiteral("UPDATE \"vorna.config_vorna\" SET %1 = %2").arg(QLatin1String(column), QLatin1String(value)));
+        exec(QStringLiteral("UPDATE \"vorna.config_vorna\" SET %1 = %2")
+                 .arg(QLatin1String(column), QLatin1String(value)));
     }
     QDate tomorrow() const { return db::fromDayNumber(slaughterDate()).date(); }
 };
@@ -100,7 +103,8 @@ TEST_F(RecebimentoGadoTest, OpensOnTomorrowsOrdersOfTheCurrentCompanysFirstLine)
 
 TEST_F(RecebimentoGadoTest, ProductionLinesOfTheCurrentCompanyComeFirst) {
     // Line 4 is a boning line and never offered; a company the user may not see is left out.
-    for (const auto& [company, expected] : std::vector<std::pair<int, std::vector<qint64>>>{{1, {1, 2, 3}}, {2, {3, 1, 2}}}) {
+    for (const auto& [company, expected] :
+         std::vector<std::pair<int, std::vector<qint64>>>{{1, {1, 2, 3}}, {2, {3, 1, 2}}}) {
         setCompany(company);
         auto w = open();
         EXPECT_EQ(column(*w->Q_Empresa, QStringLiteral("ID_LINHA_PRODUCAO")), expected) << company;
@@ -180,21 +184,26 @@ TEST_F(RecebimentoGadoTest, ApprovalRuleOfTheOrdersCompanyDecidesWhichStatesAreL
         EXPECT_NE(w->MainTable->valueAt(row, situacao.index()).toString(), QStringLiteral("AP"));
 
     // Turning company 1's approval off swaps what its line shows.
-    exec(QStringLiteral("UPDATE \"vorna_pec.parametros\" SET aprovacao_ordem_compra = 0 WHERE codigo_empresa = 1"));
+    exec(QStringLiteral(
+        "UPDATE \"vorna_pec.parametros\" SET aprovacao_ordem_compra = 0 WHERE codigo_empresa = 1"));
     chooseLine(*w, 0);
     EXPECT_EQ(listedOrders(*w), (std::vector<qint64>{2, 3, 5}));
 }
 
 TEST_F(RecebimentoGadoTest, OrderRowsCarryTheColumnsTheReceivingWindowsRead) {
     // Order 2 gets a second lot; order 1 has none yet.
-    exec(QStringLiteral("INSERT INTO \"vorna_pec.lote_abate\"(id_lote_abate, id_ordem_compra_gado, data, sequencia, numero_lote) "
-                        "VALUES (900, 2, %1, 7, '901')").arg(slaughterDate()));
-    exec(QStringLiteral("UPDATE \"vorna_pec.propriedade_rural\" SET distancia_terra = 12.5, distancia_asfalto = 80 "
-                        "WHERE id_propriedade_rural = (SELECT id_propriedade_rural FROM \"vorna_pec.ordem_compra_gado\" "
-                        "WHERE id_ordem_compra_gado = 3)"));
-    exec(QStringLiteral("UPDATE \"vorna_pec.propriedade_rural\" SET distancia_terra = 30, distancia_asfalto = NULL "
-                        "WHERE id_propriedade_rural = (SELECT id_propriedade_rural FROM \"vorna_pec.ordem_compra_gado\" "
-                        "WHERE id_ordem_compra_gado = 1)"));
+    exec(QStringLiteral("INSERT INTO \"vorna_pec.lote_abate\"(id_lote_abate, id_ordem_compra_gado, data, "
+                        "sequencia, numero_lote) "
+                        "VALUES (900, 2, %1, 7, '901')")
+             .arg(slaughterDate()));
+    exec(QStringLiteral(
+        "UPDATE \"vorna_pec.propriedade_rural\" SET distancia_terra = 12.5, distancia_asfalto = 80 "
+        "WHERE id_propriedade_rural = (SELECT id_propriedade_rural FROM \"vorna_pec.ordem_compra_gado\" "
+        "WHERE id_ordem_compra_gado = 3)"));
+    exec(QStringLiteral(
+        "UPDATE \"vorna_pec.propriedade_rural\" SET distancia_terra = 30, distancia_asfalto = NULL "
+        "WHERE id_propriedade_rural = (SELECT id_propriedade_rural FROM \"vorna_pec.ordem_compra_gado\" "
+        "WHERE id_ordem_compra_gado = 1)"));
     auto w = open();
     EXPECT_EQ(fieldOf(*w, 3, QStringLiteral("Quantidade a Receber")), QStringLiteral("42"));
     EXPECT_EQ(fieldOf(*w, 3, QStringLiteral("Quantidade Recebida")), QStringLiteral("42"));
@@ -224,36 +233,42 @@ TEST_F(RecebimentoGadoTest, OrderRowsCarryTheColumnsTheReceivingWindowsRead) {
     EXPECT_EQ(assessor, fieldOf(*w, 3, QStringLiteral("Assessor Pecuário")));
     EXPECT_FALSE(assessor.isEmpty());
     chooseLine(*w, 2);
-    const QString fantasia = conn()
-                                 .scalar(QStringLiteral("select a.fantasia from vorna_pec.ordem_compra_gado c "
-                                                        "join vorna_ven.entidade a on a.id_entidade = c.id_entidade_acessor "
-                                                        "where c.id_ordem_compra_gado = 10"))
-                                 .toString();
+    const QString fantasia =
+        conn()
+            .scalar(QStringLiteral("select a.fantasia from vorna_pec.ordem_compra_gado c "
+                                   "join vorna_ven.entidade a on a.id_entidade = c.id_entidade_acessor "
+                                   "where c.id_ordem_compra_gado = 10"))
+            .toString();
     EXPECT_EQ(fieldOf(*w, 10, QStringLiteral("Assessor")), fantasia);
-    EXPECT_NE(fieldOf(*w, 10, QStringLiteral("Assessor")), fieldOf(*w, 10, QStringLiteral("Assessor Pecuário")));
+    EXPECT_NE(fieldOf(*w, 10, QStringLiteral("Assessor")),
+              fieldOf(*w, 10, QStringLiteral("Assessor Pecuário")));
 }
 
 TEST_F(RecebimentoGadoTest, TotalsCountEveryOrderOfTheDayAndDifferencesKeepTheirSign) {
     auto w = open();
     // Listed orders 1-4 ask for 158 head; the FE and AB orders (5, 6) add 40 more.
     qint64 listed = 0;
-    for (qint64 q : column(*w->MainTable, QStringLiteral("Quantidade a Receber"))) listed += q;
+    for (qint64 q : column(*w->MainTable, QStringLiteral("Quantidade a Receber")))
+        listed += q;
     EXPECT_EQ(listed, 158);
     EXPECT_EQ(w->DBText_TotalAReceber->text(), QStringLiteral("198"));
     EXPECT_EQ(w->DBText_TotalRecebido->text(), QStringLiteral("78"));
     EXPECT_EQ(w->Label13->text(), QStringLiteral("120"));
-    const double boi = w->Q_TotalAReceber->fieldByName(QStringLiteral("Total Boi a Receber")).value().toDouble() -
-                       w->Q_TotalRecebidas->fieldByName(QStringLiteral("Total Boi Recebido")).value().toDouble();
-    const double vaca = w->Q_TotalAReceber->fieldByName(QStringLiteral("Total Vaca a Receber")).value().toDouble() -
-                        w->Q_TotalRecebidas->fieldByName(QStringLiteral("Total Vaca Recebido")).value().toDouble();
+    const double boi =
+        w->Q_TotalAReceber->fieldByName(QStringLiteral("Total Boi a Receber")).value().toDouble() -
+        w->Q_TotalRecebidas->fieldByName(QStringLiteral("Total Boi Recebido")).value().toDouble();
+    const double vaca =
+        w->Q_TotalAReceber->fieldByName(QStringLiteral("Total Vaca a Receber")).value().toDouble() -
+        w->Q_TotalRecebidas->fieldByName(QStringLiteral("Total Vaca Recebido")).value().toDouble();
     EXPECT_EQ(w->Label11->text(), QString::number(qint64(boi)));
     EXPECT_EQ(w->Label12->text(), QString::number(qint64(vaca)));
     EXPECT_EQ(boi + vaca, 120.0);
 
     // More received than ordered: the difference goes negative, with its sign.
-    exec(QStringLiteral("INSERT INTO \"vorna_pec.item_recebimento_gado\"(id_item_recebimento_gado, id_recebimento_gado, "
-                        "id_especie_gado, quantidade) SELECT 9000, MIN(id_recebimento_gado), 1, 200 "
-                        "FROM \"vorna_pec.recebimento_gado\" WHERE id_ordem_compra_gado = 2"));
+    exec(QStringLiteral(
+        "INSERT INTO \"vorna_pec.item_recebimento_gado\"(id_item_recebimento_gado, id_recebimento_gado, "
+        "id_especie_gado, quantidade) SELECT 9000, MIN(id_recebimento_gado), 1, 200 "
+        "FROM \"vorna_pec.recebimento_gado\" WHERE id_ordem_compra_gado = 2"));
     w->B_Localiza->trigger();
     EXPECT_EQ(w->DBText_TotalRecebido->text(), QStringLiteral("278"));
     EXPECT_EQ(w->Label13->text(), QStringLiteral("-80"));
@@ -264,14 +279,15 @@ TEST_F(RecebimentoGadoTest, TotalsCountEveryOrderOfTheDayAndDifferencesKeepTheir
     w->B_Localiza->trigger();
     EXPECT_TRUE(w->MainTable->isEmpty());
     EXPECT_EQ(w->DBText_TotalAReceber->text(), QStringLiteral("0"));
-    for (QLabel* l : {w->Label11, w->Label12, w->Label13}) EXPECT_EQ(l->text(), QStringLiteral("0"));
+    for (QLabel* l : {w->Label11, w->Label12, w->Label13})
+        EXPECT_EQ(l->text(), QStringLiteral("0"));
 }
 
 TEST_F(RecebimentoGadoTest, OnlyACompleteDateTypedStartsASearch) {
     auto w = open();
     struct Case {
         const char* typed;
-        std::optional<QDate> searched;  // the date the list then shows; nullopt: no search
+        std::optional<QDate> searched; // the date the list then shows; nullopt: no search
         bool empty;
     };
     const QDate before = tomorrow();
@@ -338,9 +354,11 @@ TEST_F(RecebimentoGadoTest, ClosingTheDetailAlwaysRefreshesTheList) {
         seen = detail->numeroOrdemCompra();
         EXPECT_EQ(detail->DBText_Numero->text(), QStringLiteral("1"));
         // What the receiving windows would store while the detail is open.
-        exec(QStringLiteral("INSERT INTO \"vorna_pec.recebimento_gado\"(id_recebimento_gado, id_ordem_compra_gado) VALUES (9100, 1)"));
-        exec(QStringLiteral("INSERT INTO \"vorna_pec.item_recebimento_gado\"(id_item_recebimento_gado, id_recebimento_gado, "
-                            "id_especie_gado, quantidade) VALUES (9100, 9100, 1, 40)"));
+        exec(QStringLiteral("INSERT INTO \"vorna_pec.recebimento_gado\"(id_recebimento_gado, "
+                            "id_ordem_compra_gado) VALUES (9100, 1)"));
+        exec(QStringLiteral(
+            "INSERT INTO \"vorna_pec.item_recebimento_gado\"(id_item_recebimento_gado, id_recebimento_gado, "
+            "id_especie_gado, quantidade) VALUES (9100, 9100, 1, 40)"));
         return vorna::Dialogs::ModalResult::Cancel;
     });
     w->B_Altera->trigger();
@@ -354,7 +372,8 @@ TEST_F(RecebimentoGadoTest, ClosingTheDetailAlwaysRefreshesTheList) {
     // A detail that ends in an error still leaves a fresh list behind, and the error reaches
     // the module's error handling.
     dialogs->onModal([&](QWidget*) -> vorna::Dialogs::ModalResult {
-        exec(QStringLiteral("UPDATE \"vorna_pec.item_recebimento_gado\" SET quantidade = 50 WHERE id_item_recebimento_gado = 9100"));
+        exec(QStringLiteral("UPDATE \"vorna_pec.item_recebimento_gado\" SET quantidade = 50 WHERE "
+                            "id_item_recebimento_gado = 9100"));
         throw db::DatabaseError(QStringLiteral("falha no detalhe"));
     });
     EXPECT_THROW(w->B_AlteraClick(), db::DatabaseError);
@@ -403,26 +422,32 @@ TEST_F(RecebimentoGadoTest, ReceivedOrdersAreBlueAndTheSequenceColumnYellow) {
         } else {
             EXPECT_FALSE(colour.isValid()) << row;
         }
-        EXPECT_EQ(model->data(model->index(row, sequence), Qt::BackgroundRole).value<QColor>(), QColor(0xFF, 0xFF, 0xBB));
+        EXPECT_EQ(model->data(model->index(row, sequence), Qt::BackgroundRole).value<QColor>(),
+                  QColor(0xFF, 0xFF, 0xBB));
         EXPECT_FALSE(model->data(model->index(row, pecuarista), Qt::BackgroundRole).isValid());
-        EXPECT_TRUE(model->data(model->index(row, sequence), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+        EXPECT_TRUE(model->data(model->index(row, sequence), Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                    Qt::AlignRight);
     }
     // Titles, widths and order of the grid.
     std::vector<std::pair<QString, int>> shown;
-    for (const auto& c : w->DBGrid1->columns()) shown.emplace_back(c.Title, c.Width);
+    for (const auto& c : w->DBGrid1->columns())
+        shown.emplace_back(c.Title, c.Width);
     const std::vector<std::pair<QString, int>> expected{
-        {QStringLiteral("Ordem Compra"), 72}, {QStringLiteral("Data"), 55},         {QStringLiteral("Assessor Pecuário"), 129},
-        {QStringLiteral("Pecuarista"), 280},  {QStringLiteral("Observação"), 148}, {QStringLiteral("Qtde Receber"), 70},
-        {QStringLiteral("Qtde Recebida"), 73}, {QStringLiteral("Seq Abate"), 53}};
+        {QStringLiteral("Ordem Compra"), 72},       {QStringLiteral("Data"), 55},
+        {QStringLiteral("Assessor Pecuário"), 129}, {QStringLiteral("Pecuarista"), 280},
+        {QStringLiteral("Observação"), 148},        {QStringLiteral("Qtde Receber"), 70},
+        {QStringLiteral("Qtde Recebida"), 73},      {QStringLiteral("Seq Abate"), 53}};
     EXPECT_EQ(shown, expected);
     // On screen the widths follow the grid's font, so no title is cut.
     const QFontMetrics title(w->DBGrid1->horizontalHeader()->font());
     for (const auto& c : w->DBGrid1->columns()) {
         const int section = w->DBGrid1->sectionOf(c.FieldName);
         EXPECT_GE(w->DBGrid1->columnWidth(section), c.Width) << c.Title.toStdString();
-        EXPECT_GE(w->DBGrid1->columnWidth(section), title.horizontalAdvance(c.Title)) << c.Title.toStdString();
+        EXPECT_GE(w->DBGrid1->columnWidth(section), title.horizontalAdvance(c.Title))
+            << c.Title.toStdString();
     }
-    EXPECT_TRUE(model->headerData(sequence, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHCenter);
+    EXPECT_TRUE(model->headerData(sequence, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                Qt::AlignHCenter);
 }
 
 TEST_F(RecebimentoGadoTest, TitleClickOrdersTheListAndTheOrderSurvivesSearches) {
@@ -432,7 +457,8 @@ TEST_F(RecebimentoGadoTest, TitleClickOrdersTheListAndTheOrderSurvivesSearches) 
     const auto names = [&] {
         QStringList list;
         const int index = w->MainTable->fieldByName(QStringLiteral("Pecuarista")).index();
-        for (int row = 0; row < w->MainTable->recordCount(); ++row) list << w->MainTable->valueAt(row, index).toString();
+        for (int row = 0; row < w->MainTable->recordCount(); ++row)
+            list << w->MainTable->valueAt(row, index).toString();
         return list;
     };
     QStringList sorted = names();
@@ -461,7 +487,8 @@ TEST_F(RecebimentoGadoTest, StationScaleModelFallsBackToTheCompanyDefault) {
     // Not configured: the company's default model, in upper case, from the first search on,
     // and the chosen line's company decides.
     exec(QStringLiteral("UPDATE \"vorna_pcp.parametro_balanca\" SET estacao = 'OUTRA-ESTACAO'"));
-    exec(QStringLiteral("UPDATE \"vorna_pec.parametros\" SET balanca = CASE codigo_empresa WHEN 1 THEN 'toledo' ELSE 'lider' END"));
+    exec(QStringLiteral("UPDATE \"vorna_pec.parametros\" SET balanca = CASE codigo_empresa WHEN 1 THEN "
+                        "'toledo' ELSE 'lider' END"));
     auto w = open();
     EXPECT_FALSE(w->parametroPeriferico.Parametrizado);
     EXPECT_EQ(w->parametroPeriferico.Balanca, QStringLiteral("TOLEDO"));
@@ -473,19 +500,23 @@ TEST_F(RecebimentoGadoTest, StationScaleModelFallsBackToTheCompanyDefault) {
 }
 
 TEST(FloatToStrTest, PlainConversionKeepsTheSign) {
-    const std::vector<std::pair<double, QString>> cases{{0.0, QStringLiteral("0")},     {-0.0, QStringLiteral("0")},
-                                                        {12.0, QStringLiteral("12")},   {-3.0, QStringLiteral("-3")},
-                                                        {2.5, QStringLiteral("2,5")},   {1234567.0, QStringLiteral("1234567")},
-                                                        {-0.25, QStringLiteral("-0,25")}};
-    for (const auto& [value, text] : cases) EXPECT_EQ(receiving::FloatToStr(value), text) << value;
+    const std::vector<std::pair<double, QString>> cases{
+        {0.0, QStringLiteral("0")},      {-0.0, QStringLiteral("0")},  {12.0, QStringLiteral("12")},
+        {-3.0, QStringLiteral("-3")},    {2.5, QStringLiteral("2,5")}, {1234567.0, QStringLiteral("1234567")},
+        {-0.25, QStringLiteral("-0,25")}};
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(receiving::FloatToStr(value), text) << value;
 }
 
 TEST_F(RecebimentoGadoTest, DistanceFunctionOfTheServer) {
-    exec(QStringLiteral("UPDATE \"vorna_pec.propriedade_rural\" SET distancia_terra = 15, distancia_asfalto = NULL "
-                        "WHERE id_propriedade_rural = 1"));
+    exec(QStringLiteral(
+        "UPDATE \"vorna_pec.propriedade_rural\" SET distancia_terra = 15, distancia_asfalto = NULL "
+        "WHERE id_propriedade_rural = 1"));
     const auto distance = [&](const db::Value& property, const QString& kind) {
-        return conn().scalar(QStringLiteral("select vorna_pec.pkg_propriedade_rural_distanc.DISTANCIA_PROPRIEDADE_RURAL(:p, 1, :k) d from dual"),
-                             db::Params{{QStringLiteral("p"), property}, {QStringLiteral("k"), kind}});
+        return conn().scalar(
+            QStringLiteral("select vorna_pec.pkg_propriedade_rural_distanc.DISTANCIA_PROPRIEDADE_RURAL(:p, "
+                           "1, :k) d from dual"),
+            db::Params{{QStringLiteral("p"), property}, {QStringLiteral("k"), kind}});
     };
     EXPECT_DOUBLE_EQ(distance(db::Value(1), QStringLiteral("T")).toDouble(), 15.0);
     EXPECT_DOUBLE_EQ(distance(db::Value(1), QStringLiteral("t")).toDouble(), 15.0);
@@ -496,7 +527,8 @@ TEST_F(RecebimentoGadoTest, DistanceFunctionOfTheServer) {
         distance(db::Value(1), QStringLiteral("X"));
         ADD_FAILURE() << "an unknown kind must fail";
     } catch (const db::DatabaseError& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Tipo de distância inválido"))) << e.what();
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Tipo de distância inválido")))
+            << e.what();
     }
 }
 

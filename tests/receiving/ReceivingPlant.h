@@ -36,7 +36,8 @@ protected:
             m_demo = server::buildDemoPlant(*c, options);
         }
         m_component = std::make_unique<vorna::DatabaseComponent>();
-        m_component->setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + m_demo.moduleUser});
+        m_component->setParams(
+            {QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + m_demo.moduleUser});
         m_component->open();
         server::InstallOptions options;
         options.createOrUpgrade = false;

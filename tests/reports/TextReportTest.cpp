@@ -1,5 +1,6 @@
-#include "reports/ReportErrors.h"
 #include "reports/TextReport.h"
+
+#include "reports/ReportErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +41,8 @@ TEST(TextReport, LaterTextOverwritesAndLinesStopAtTheirCapacity) {
     r.open();
     r.print(1, 1, QStringLiteral("AAAAAAAA"));
     r.print(1, 3, QStringLiteral("bb"));
-    r.print(2, 15, QStringLiteral("0123456789"));                           // normal: 20 columns
-    r.print(3, 15, QStringLiteral("0123456789"), TextReport::Compressed);  // compressed: 34
+    r.print(2, 15, QStringLiteral("0123456789"));                         // normal: 20 columns
+    r.print(3, 15, QStringLiteral("0123456789"), TextReport::Compressed); // compressed: 34
     r.print(0, 1, QStringLiteral("ignored"));
     const QStringList lines = pageLines(r.toPlainText(), 0);
     EXPECT_EQ(lines.at(0), QStringLiteral("AAbbAAAA"));
@@ -57,8 +58,15 @@ TEST(TextReport, PrinterCodesSwitchBoldAndCompressedAroundTheirRuns) {
     r.print(1, 3, QStringLiteral("ç"));
     r.print(2, 1, QStringLiteral("€"));
     const QByteArray codes = r.toPrinterCodes();
-    const QByteArray expected = QByteArray("\x1b@\x12") + "A" + "\x1b" "E" "\x0f" "B" "\x1b" "F" "\x12" + "\xe7" +
-                                "\r\n" + "?" + "\r\n" + "\x0c";
+    const QByteArray expected = QByteArray("\x1b@\x12") + "A" +
+                                "\x1b"
+                                "E"
+                                "\x0f"
+                                "B"
+                                "\x1b"
+                                "F"
+                                "\x12" +
+                                "\xe7" + "\r\n" + "?" + "\r\n" + "\x0c";
     EXPECT_EQ(codes.toHex(' '), expected.toHex(' '));
 }
 

@@ -26,7 +26,8 @@ protected:
     bool translatorReady() {
         try {
             const auto t = m_conn->translator().translateUncached(QStringLiteral("select 1 x from dual"));
-            return !t.sql.contains(QStringLiteral("dual"), Qt::CaseInsensitive) || m_conn->query(QStringLiteral("select 1 x from dual")).rows.size() == 1;
+            return !t.sql.contains(QStringLiteral("dual"), Qt::CaseInsensitive) ||
+                   m_conn->query(QStringLiteral("select 1 x from dual")).rows.size() == 1;
         } catch (...) {
             return false;
         }
@@ -37,7 +38,7 @@ protected:
     std::unique_ptr<db::Connection> m_conn;
 };
 
-#define REQUIRE_TRANSLATOR()                                                                  \
-    do {                                                                                      \
-        if (!translatorReady()) GTEST_SKIP() << "the Oracle dialect translator is not there yet"; \
+#define REQUIRE_TRANSLATOR()                                                                                 \
+    do {                                                                                                     \
+        if (!translatorReady()) GTEST_SKIP() << "the Oracle dialect translator is not there yet";            \
     } while (0)

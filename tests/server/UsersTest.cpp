@@ -1,17 +1,19 @@
+#include "server/Users.h"
+
 #include "TestPlant.h"
 #include "server/Native.h"
-#include "server/Users.h"
 
 class UsersTest : public TestPlant {};
 
 TEST_F(UsersTest, PasswordsAreStoredOnlyAsSaltedHashes) {
     server::addUser(*m_conn, QStringLiteral("supervisor"), QStringLiteral("segredo1"), true);
     server::addUser(*m_conn, QStringLiteral("outro"), QStringLiteral("segredo1"));
-    const auto r = server::nativeQuery(*m_conn, QStringLiteral("SELECT senha_hash FROM \"vorna.usuario\" ORDER BY user_id"));
+    const auto r = server::nativeQuery(
+        *m_conn, QStringLiteral("SELECT senha_hash FROM \"vorna.usuario\" ORDER BY user_id"));
     ASSERT_EQ(r.rows.size(), 2u);
     const QString a = r.rows[0][0].toString(), b = r.rows[1][0].toString();
     EXPECT_FALSE(a.contains(QStringLiteral("segredo1")));
-    EXPECT_NE(a, b);  // same password, different salt
+    EXPECT_NE(a, b); // same password, different salt
     EXPECT_TRUE(a.startsWith(QStringLiteral("pbkdf2-sha256$")));
 }
 
@@ -38,16 +40,19 @@ TEST_F(UsersTest, LoginIsCheckedAgainstTheStoredHash) {
     server::setPassword(*m_conn, QStringLiteral("supervisor"), QStringLiteral("nova"));
     EXPECT_FALSE(server::checkLogin(*m_conn, QStringLiteral("SUPERVISOR"), QStringLiteral("segredo1")));
     EXPECT_TRUE(server::checkLogin(*m_conn, QStringLiteral("SUPERVISOR"), QStringLiteral("nova")));
-    EXPECT_THROW(server::setPassword(*m_conn, QStringLiteral("ninguem"), QStringLiteral("x")), db::ValidationError);
-    EXPECT_THROW(server::addUser(*m_conn, QStringLiteral("SUPERVISOR"), QStringLiteral("x")), db::ValidationError);
+    EXPECT_THROW(server::setPassword(*m_conn, QStringLiteral("ninguem"), QStringLiteral("x")),
+                 db::ValidationError);
+    EXPECT_THROW(server::addUser(*m_conn, QStringLiteral("SUPERVISOR"), QStringLiteral("x")),
+                 db::ValidationError);
 }
 
 TEST_F(UsersTest, SecondConnectionLogsInWithUserAndPassword) {
-    const int64_t id = server::addUser(*m_conn, QStringLiteral("SUPERVISOR"), QStringLiteral("segredo1"), true);
+    const int64_t id =
+        server::addUser(*m_conn, QStringLiteral("SUPERVISOR"), QStringLiteral("segredo1"), true);
     auto c = server::logIn(m_path, QStringLiteral("supervisor"), QStringLiteral("segredo1"));
     EXPECT_EQ(c->user(), QStringLiteral("SUPERVISOR"));
     EXPECT_EQ(server::nativeScalar(*c, QStringLiteral("SELECT user_id FROM all_users WHERE username = :U"),
-                        db::Params{{QStringLiteral("U"), c->user()}})
+                                   db::Params{{QStringLiteral("U"), c->user()}})
                   .toInt(),
               id);
     try {

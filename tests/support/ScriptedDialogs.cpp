@@ -1,18 +1,18 @@
 #include "support/ScriptedDialogs.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QLabel>
-#include <QPrinter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QTextEdit>
 #include <QWidget>
+#include <algorithm>
 
 namespace vorna::test {
 
-Dialogs::Button ScriptedDialogs::message(const QString& text, Icon icon, unsigned buttons, const QString& caption) {
+Dialogs::Button ScriptedDialogs::message(const QString& text, Icon icon, unsigned buttons,
+                                         const QString& caption) {
     m_shown.push_back({Shown::Kind::Message, text, icon, buttons, caption, {}});
     if (!m_answers.empty()) {
         const Button b = m_answers.front();
@@ -25,12 +25,18 @@ Dialogs::Button ScriptedDialogs::message(const QString& text, Icon icon, unsigne
 }
 
 Dialogs::ModalResult ScriptedDialogs::showModal(QWidget* window) {
-    Shown s{Shown::Kind::Modal, window ? window->windowTitle() : QString(), Icon::None, 0,
-            window ? window->objectName() : QString(), {}};
+    Shown s{Shown::Kind::Modal,
+            window ? window->windowTitle() : QString(),
+            Icon::None,
+            0,
+            window ? window->objectName() : QString(),
+            {}};
     if (window) {
         // The main text of simple windows (the error window's memo), for the record.
-        if (auto* memo = window->findChild<QPlainTextEdit*>()) s.detail = memo->toPlainText();
-        else if (auto* te = window->findChild<QTextEdit*>()) s.detail = te->toPlainText();
+        if (auto* memo = window->findChild<QPlainTextEdit*>())
+            s.detail = memo->toPlainText();
+        else if (auto* te = window->findChild<QTextEdit*>())
+            s.detail = te->toPlainText();
     }
     m_shown.push_back(s);
     ModalScript script;
@@ -78,7 +84,8 @@ bool ScriptedDialogs::openWithDefaultProgram(const QString& path) {
     return true;
 }
 
-bool ScriptedDialogs::inputText(const QString& caption, const QString& prompt, QString& value, bool password) {
+bool ScriptedDialogs::inputText(const QString& caption, const QString& prompt, QString& value,
+                                bool password) {
     m_shown.push_back({Shown::Kind::Input, prompt, Icon::None, password ? 1u : 0u, caption, {}});
     if (m_inputs.empty()) return false;
     auto [ok, v] = std::move(m_inputs.front());

@@ -20,11 +20,11 @@ public:
     struct Shown {
         enum class Kind { Message, Modal, PrinterSetup, OpenFile, Input };
         Kind kind;
-        QString text;          // the message, the window's caption, the file, the prompt
+        QString text; // the message, the window's caption, the file, the prompt
         Icon icon = Icon::None;
         unsigned buttons = 0;
-        QString caption;       // message caption; the window's object name for Modal
-        QString detail;        // Modal: the text of the window's main text control when it has one
+        QString caption; // message caption; the window's object name for Modal
+        QString detail;  // Modal: the text of the window's main text control when it has one
     };
     using ModalScript = std::function<ModalResult(QWidget* window)>;
 
@@ -33,7 +33,8 @@ public:
     bool printerSetup() override;
     bool setupPrinter(QPrinter& printer) override;
     bool openWithDefaultProgram(const QString& path) override;
-    bool inputText(const QString& caption, const QString& prompt, QString& value, bool password = false) override;
+    bool inputText(const QString& caption, const QString& prompt, QString& value,
+                   bool password = false) override;
 
     // Answers for the next messages, in order.
     void answer(Button b) { m_answers.push_back(b); }

@@ -16,8 +16,8 @@ using integrations::TFMXRecursosAPI;
 
 namespace {
 
-const QString kFalhaEscala = QStringLiteral(
-    "Não foi possível fechar a Escala de Abate porque houve falha na comunicação! Por favor, contacte o Setor de TI!");
+const QString kFalhaEscala = QStringLiteral("Não foi possível fechar a Escala de Abate porque houve falha na "
+                                            "comunicação! Por favor, contacte o Setor de TI!");
 const std::string kAuthPath = "/Ecotrace/Autenticacao";
 const std::string kOk = R"({"msg":"Recebido com sucesso","success":true})";
 
@@ -56,10 +56,11 @@ protected:
         addApi(1, QStringLiteral("ECOTRACE"), qs(service.url("")), QStringLiteral("eco@frigorifico.com.br"),
                QStringLiteral("s3nh@-forte"));
         int id = 11;
-        for (const char* nome : {"EscalaAbate", "SolicitaCodigoBarras", "EnviaCorrelacionamentoAbate",
-                                 "EnviaClassificacaoAbate", "AtualizaPesoResgate", "AtualizaPeso", "CancelaPeso",
-                                 "CancelaPesoMorto"})
-            addResource(id++, 1, QString::fromLatin1(nome), qs(service.url("/api/")) + QString::fromLatin1(nome));
+        for (const char* nome :
+             {"EscalaAbate", "SolicitaCodigoBarras", "EnviaCorrelacionamentoAbate", "EnviaClassificacaoAbate",
+              "AtualizaPesoResgate", "AtualizaPeso", "CancelaPeso", "CancelaPesoMorto"})
+            addResource(id++, 1, QString::fromLatin1(nome),
+                        qs(service.url("/api/")) + QString::fromLatin1(nome));
         addResource(id, 1, QStringLiteral("ConsultaSequencial"), QStringLiteral("/api/ConsultaSequencial"));
     }
 
@@ -73,9 +74,12 @@ protected:
 
     void insertLot(int ordem, int sequencia, const QString& produtor, const db::Value& nascimento) {
         db::Statement s = m_conn->prepareNative(QStringLiteral(
-            "INSERT INTO escala_teste(ID_ORDEM_COMPRA_GADO, NUMERO_ORDEM_PRODUCAO, DATA_ABATE, CNPJ_FRIGORIFICO, "
-            "PROPRIEDADE_RURAL, NUMERO_CAR, ID_LOTE_ECOTRACE, SEQUENCIA, SEQUENCIA_INICIAL_LOTE, QUANTIDADE, SIGLA, "
-            "ESPECIE, NOME_PRODUTOR, DATA_NASCIMENTO_FORNECEDOR, UF) VALUES (:O, '20261214123', :D, '12345678000190', "
+            "INSERT INTO escala_teste(ID_ORDEM_COMPRA_GADO, NUMERO_ORDEM_PRODUCAO, DATA_ABATE, "
+            "CNPJ_FRIGORIFICO, "
+            "PROPRIEDADE_RURAL, NUMERO_CAR, ID_LOTE_ECOTRACE, SEQUENCIA, SEQUENCIA_INICIAL_LOTE, QUANTIDADE, "
+            "SIGLA, "
+            "ESPECIE, NOME_PRODUTOR, DATA_NASCIMENTO_FORNECEDOR, UF) VALUES (:O, '20261214123', :D, "
+            "'12345678000190', "
             "'Fazenda Boa Vista', 'MT-5107925-ABC', :L, :S, :SI, 30, 'UE', 'BOVINO', :P, :N, 'MT')"));
         s.bind(db::Params{{QStringLiteral("O"), ordem},
                           {QStringLiteral("D"), db::Value(QDate(2026, 12, 14))},
@@ -90,9 +94,11 @@ protected:
         return QStringLiteral("5126121234567800019055001000000%1").arg(numero, 13, 10, QLatin1Char('0'));
     }
     void insertInvoice(int ordem, int numero) {
-        db::Statement s = m_conn->prepareNative(
-            QStringLiteral("INSERT INTO nota_teste VALUES (:O, :C, :N, '1')"));
-        s.bind(db::Params{{QStringLiteral("O"), ordem}, {QStringLiteral("C"), chaveDe(numero)}, {QStringLiteral("N"), numero}});
+        db::Statement s =
+            m_conn->prepareNative(QStringLiteral("INSERT INTO nota_teste VALUES (:O, :C, :N, '1')"));
+        s.bind(db::Params{{QStringLiteral("O"), ordem},
+                          {QStringLiteral("C"), chaveDe(numero)},
+                          {QStringLiteral("N"), numero}});
         s.execute();
     }
 
@@ -106,8 +112,9 @@ protected:
         s.escala = std::make_unique<db::DataSet>(m_conn.get());
         s.escala->setSql(QStringLiteral("SELECT * FROM escala_teste ORDER BY SEQUENCIA"));
         s.notas = std::make_unique<db::DataSet>(m_conn.get());
-        s.notas->setSql(QStringLiteral("SELECT CHAVE_ACESSO, NUMERO_NOTA_FISCAL_PRODUTOR, SERIE FROM nota_teste "
-                                       "WHERE ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO ORDER BY 2"));
+        s.notas->setSql(
+            QStringLiteral("SELECT CHAVE_ACESSO, NUMERO_NOTA_FISCAL_PRODUTOR, SERIE FROM nota_teste "
+                           "WHERE ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO ORDER BY 2"));
         s.notas->setMaster(s.escala.get());
         s.escala->open();
         s.notas->open();
@@ -150,7 +157,8 @@ TEST_F(EcoTraceFixture, CredentialsSplitTheAddressAndKeepOnlyTheDigitsOfTheCnpj)
 
     addApi(1, QStringLiteral("EcoTrace"), QStringLiteral("https://eco.exemplo.com.br:8443"),
            QStringLiteral("eco@frigorifico.com.br"), QStringLiteral("segredo"));
-    addApi(2, QStringLiteral("OUTRA"), QStringLiteral("http://outra:9000"), QStringLiteral("o@x"), QStringLiteral("p"));
+    addApi(2, QStringLiteral("OUTRA"), QStringLiteral("http://outra:9000"), QStringLiteral("o@x"),
+           QStringLiteral("p"));
     const TFMXAutenticacao porNome(QStringLiteral("Data_Base"), 0, QStringLiteral("ECOTRACE"), 1);
     EXPECT_EQ(porNome.CNPJ(), u"12345678000190");
     EXPECT_EQ(porNome.EMAIL(), u"eco@frigorifico.com.br");
@@ -180,12 +188,15 @@ TEST_F(EcoTraceFixture, AnEmptyAddressIsRefusedOnTheAliasOnly) {
     EXPECT_TRUE(naConexao.HOST().trimmed().isEmpty());
     EXPECT_TRUE(naConexao.PORTA().isEmpty());
 
-    EXPECT_THROW(TFMXAutenticacao(QStringLiteral("OutroBanco"), 0, QStringLiteral("ECOTRACE"), 1), db::DatabaseError);
+    EXPECT_THROW(TFMXAutenticacao(QStringLiteral("OutroBanco"), 0, QStringLiteral("ECOTRACE"), 1),
+                 db::DatabaseError);
 }
 
 TEST_F(EcoTraceFixture, ResourcesAreFoundByTheApiNameOrIdAndRemembered) {
-    addApi(1, QStringLiteral("ECOTRACE"), QStringLiteral("http://h:1"), QStringLiteral("e"), QStringLiteral("s"));
-    addApi(2, QStringLiteral("ECOTRACE-HOMOLOGACAO"), QStringLiteral("http://h:2"), QStringLiteral("e"), QStringLiteral("s"));
+    addApi(1, QStringLiteral("ECOTRACE"), QStringLiteral("http://h:1"), QStringLiteral("e"),
+           QStringLiteral("s"));
+    addApi(2, QStringLiteral("ECOTRACE-HOMOLOGACAO"), QStringLiteral("http://h:2"), QStringLiteral("e"),
+           QStringLiteral("s"));
     addResource(21, 1, QStringLiteral("EscalaAbate"), QStringLiteral("  http://h:1/escala  "));
     addResource(22, 2, QStringLiteral("EscalaAbate"), QStringLiteral("http://h:2/escala"));
     addResource(23, 1, QStringLiteral("ConsultaSequencial"), QStringLiteral("/consulta"));
@@ -213,8 +224,8 @@ TEST_F(EcoTraceFixture, ResourcesAreFoundByTheApiNameOrIdAndRemembered) {
 
 TEST_F(EcoTraceFixture, RowsBecomeJsonByTypeWithDefaultsForAbsentColumns) {
     using integrations::TJSONTipoCampo;
-    m_conn->executeNative(QStringLiteral(
-        "INSERT INTO tipos_teste VALUES ('Açougue', 42, 12.5, julianday('2026-12-14 08:30:15.250') - 2415018.5, NULL)"));
+    m_conn->executeNative(QStringLiteral("INSERT INTO tipos_teste VALUES ('Açougue', 42, 12.5, "
+                                         "julianday('2026-12-14 08:30:15.250') - 2415018.5, NULL)"));
     const auto ds = openQuery(QStringLiteral("SELECT TEXTO, INTEIRO, REAL_, DATA, VAZIO FROM tipos_teste"));
     const integrations::MapeamentoDados m{
         {QStringLiteral("TEXTO"), TJSONTipoCampo::tpString, QStringLiteral("s")},
@@ -305,14 +316,45 @@ TEST_P(EcoTraceSchedule, TheClosedScheduleTravelsAsAnArrayOfLotsWithTheirInvoice
     ASSERT_TRUE(lotes.is_array());
     ASSERT_EQ(lotes.size(), 2u);
     std::vector<std::string> keys;
-    for (auto it = lotes[0].begin(); it != lotes[0].end(); ++it) keys.push_back(it.key());
-    const std::vector<std::string> expected{
-        "nr_op", "dt_abate", "cnpj_emp_destino", "faz_nome", "faz_num_car", "faz_num_incra", "faz_num_lar_lau",
-        "faz_num_licenca_ambiental", "faz_num_licenca_operacao", "faz_num_nirf", "faz_num_sisbov", "faz_endereco",
-        "faz_cidade", "faz_estado", "faz_cep", "nr_lote_abate", "nr_escala_abate", "nr_seq_abate", "nr_currais",
-        "mercado", "qtde", "tipo_animal", "gtas", "prod_nome_razaosocial", "prod_cpf_cnpj", "prod_num_ie", "prod_rg",
-        "prod_rg_orgaoemissor", "prod_dt_nascimento", "prod_endereco", "prod_cidade", "prod_estado", "prod_cep",
-        "prod_email", "dt_alteracao_escala", "id_monitoramento", "notas_fiscais"};
+    for (auto it = lotes[0].begin(); it != lotes[0].end(); ++it)
+        keys.push_back(it.key());
+    const std::vector<std::string> expected{"nr_op",
+                                            "dt_abate",
+                                            "cnpj_emp_destino",
+                                            "faz_nome",
+                                            "faz_num_car",
+                                            "faz_num_incra",
+                                            "faz_num_lar_lau",
+                                            "faz_num_licenca_ambiental",
+                                            "faz_num_licenca_operacao",
+                                            "faz_num_nirf",
+                                            "faz_num_sisbov",
+                                            "faz_endereco",
+                                            "faz_cidade",
+                                            "faz_estado",
+                                            "faz_cep",
+                                            "nr_lote_abate",
+                                            "nr_escala_abate",
+                                            "nr_seq_abate",
+                                            "nr_currais",
+                                            "mercado",
+                                            "qtde",
+                                            "tipo_animal",
+                                            "gtas",
+                                            "prod_nome_razaosocial",
+                                            "prod_cpf_cnpj",
+                                            "prod_num_ie",
+                                            "prod_rg",
+                                            "prod_rg_orgaoemissor",
+                                            "prod_dt_nascimento",
+                                            "prod_endereco",
+                                            "prod_cidade",
+                                            "prod_estado",
+                                            "prod_cep",
+                                            "prod_email",
+                                            "dt_alteracao_escala",
+                                            "id_monitoramento",
+                                            "notas_fiscais"};
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(lotes[0]["dt_abate"], "2026-12-14");
     EXPECT_EQ(lotes[0]["nr_lote_abate"], "501-1");
@@ -346,7 +388,9 @@ TEST_P(EcoTraceSchedule, TheClosedScheduleTravelsAsAnArrayOfLotsWithTheirInvoice
 }
 
 INSTANTIATE_TEST_SUITE_P(HttpAndHttps, EcoTraceSchedule, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? std::string("https") : std::string("http"); });
+                         [](const auto& info) {
+                             return info.param ? std::string("https") : std::string("http");
+                         });
 
 TEST_F(EcoTraceFixture, AScheduleWithoutRowsSendsNothingAndLogsTheJsonProblem) {
     ScriptedService service(false);
@@ -383,8 +427,8 @@ TEST_F(EcoTraceFixture, AMissingResourceRaisesBeforeAnyRequest) {
 
 TEST_F(EcoTraceFixture, AServiceThatIsDownFailsTheScheduleInSecondsAndLogsEachAttempt) {
     const int port = testing_support::closedPort();
-    addApi(1, QStringLiteral("ECOTRACE"), QStringLiteral("http://127.0.0.1:%1").arg(port), QStringLiteral("e"),
-           QStringLiteral("s"));
+    addApi(1, QStringLiteral("ECOTRACE"), QStringLiteral("http://127.0.0.1:%1").arg(port),
+           QStringLiteral("e"), QStringLiteral("s"));
     addResource(11, 1, QStringLiteral("EscalaAbate"), QStringLiteral("http://127.0.0.1:%1/escala").arg(port));
     insertLot(501, 1, QStringLiteral("A"), db::Value());
     Schedule s = openSchedule();
@@ -417,7 +461,8 @@ TEST_F(EcoTraceFixture, AServiceThatNeverAnswersIsGivenUpAfterThreeReadTimeouts)
     EXPECT_EQ(service.requestsTo(kAuthPath).size(), 3u);
     const auto log = logRows();
     ASSERT_EQ(log.size(), 3u);
-    EXPECT_TRUE(log[0].mensagemRetorno.startsWith(u"Autenticação falhou: Tempo esgotado")) << ss(log[0].mensagemRetorno);
+    EXPECT_TRUE(log[0].mensagemRetorno.startsWith(u"Autenticação falhou: Tempo esgotado"))
+        << ss(log[0].mensagemRetorno);
 }
 
 TEST_F(EcoTraceFixture, EachAttemptAuthenticatesAgainAndAFailedSendIsLoggedWithTheScheduleText) {
@@ -461,7 +506,8 @@ TEST_F(EcoTraceFixture, TheLogKeepsWhatTheAnswerSaysAndNothingForAnswersWithoutI
     const Case cases[] = {
         {R"({"success":true,"msg":"Peso atualizado"})", true, u"Executada", u"Peso atualizado", true},
         {"Peso atualizado, obrigado", true, u"Falha na Execução", u"Peso atualizado, obrigado", false},
-        {R"({"success":false,"error":"Sequencial inexistente"})", true, u"Falha na Execução", u"Sequencial inexistente", true},
+        {R"({"success":false,"error":"Sequencial inexistente"})", true, u"Falha na Execução",
+         u"Sequencial inexistente", true},
         {R"({"success":"","msg":"m"})", true, u"Falha na Execução", u"m", true},
         {R"({"success":1,"msg":{"id":3}})", true, u"Executada", u"{\"id\":3}", true},
         {R"(["success"])", true, u"Falha na Execução", u"[\"success\"]", false},
@@ -483,8 +529,9 @@ TEST_F(EcoTraceFixture, TheLogKeepsWhatTheAnswerSaysAndNothingForAnswersWithoutI
         EXPECT_EQ(log[0].situacao, QString::fromUtf16(c.situacao)) << c.answer;
         EXPECT_EQ(log[0].mensagemRetorno, QString::fromUtf16(c.mensagem)) << c.answer;
         EXPECT_EQ(log[0].jsonRetorno, c.jsonKept ? qs(c.answer) : QString()) << c.answer;
-        EXPECT_EQ(log[0].jsonEnvio,
-                  u"{\"in_dt_abate\":\"2026-12-14\",\"in_nr_sequencial\":7,\"in_nr_banda\":2,\"in_peso\":251.5}");
+        EXPECT_EQ(
+            log[0].jsonEnvio,
+            u"{\"in_dt_abate\":\"2026-12-14\",\"in_nr_sequencial\":7,\"in_nr_banda\":2,\"in_peso\":251.5}");
         EXPECT_EQ(log[0].recurso, u"16");
     }
 }
@@ -528,7 +575,7 @@ TEST_F(EcoTraceFixture, AuthenticationFailuresCarryTheServicesText) {
     registerService(service);
     struct Case {
         Answer answer;
-        const char16_t* raised;  // nullptr: the token below comes back
+        const char16_t* raised; // nullptr: the token below comes back
         const char* token;
     };
     const Case cases[] = {
@@ -552,7 +599,8 @@ TEST_F(EcoTraceFixture, AuthenticationFailuresCarryTheServicesText) {
                 EXPECT_EQ(e.message(), QString::fromUtf16(c.raised)) << c.answer.body;
             }
         } else {
-            EXPECT_EQ(eco->AutenticacaoExceptionEcoTraceMETODO(), QString::fromLatin1(c.token)) << c.answer.body;
+            EXPECT_EQ(eco->AutenticacaoExceptionEcoTraceMETODO(), QString::fromLatin1(c.token))
+                << c.answer.body;
         }
     }
     EXPECT_TRUE(logRows().empty());
@@ -568,7 +616,8 @@ TEST_F(EcoTraceFixture, TheDeadWeightCancellationLogsEachFailedAuthenticationAnd
     auto log = logRows();
     ASSERT_EQ(log.size(), 4u);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(log[i].jsonEnvio, u"Não foi possível autenticar o serviço. Verifique as credenciais cadastradas. ");
+        EXPECT_EQ(log[i].jsonEnvio,
+                  u"Não foi possível autenticar o serviço. Verifique as credenciais cadastradas. ");
         EXPECT_EQ(log[i].jsonRetorno, u"{\"msg\": \"Credenciais inválidas\", \"success\": false}");
         EXPECT_EQ(log[i].mensagemRetorno, u"Credenciais inválidas");
         EXPECT_EQ(log[i].recurso, u"18");
@@ -608,9 +657,10 @@ TEST_F(EcoTraceFixture, BarcodesAreRequestedPerCarcassAndStored) {
     m_conn->executeNative(QStringLiteral(
         "INSERT INTO carcaca_teste VALUES (9001, julianday('2026-12-14') - 2415018.5, 12, '501 & 1', 1);"
         "INSERT INTO carcaca_teste VALUES (9002, julianday('2026-12-14') - 2415018.5, 12, '501 & 1', 2);"));
-    const Json codigo{{"cod_barra", "7891234567895"}, {"dt_abate", "2026-12-14T00:00:00"}, {"nr_sequencial", 12},
-                      {"nr_lote_abate", "501-1"},      {"tipo_selo", "SIF"},               {"pesoVivo", 480.5},
-                      {"pesoPagadoria", 250.25},       {"nr_lado", 1}};
+    const Json codigo{{"cod_barra", "7891234567895"}, {"dt_abate", "2026-12-14T00:00:00"},
+                      {"nr_sequencial", 12},          {"nr_lote_abate", "501-1"},
+                      {"tipo_selo", "SIF"},           {"pesoVivo", 480.5},
+                      {"pesoPagadoria", 250.25},      {"nr_lado", 1}};
     Json resposta{{"success", true}, {"msg", codigo.dump()}};
     service.answer("/api/SolicitaCodigoBarras", 200, resposta.dump());
     const auto carcacas = openQuery(QStringLiteral("SELECT * FROM carcaca_teste ORDER BY 1"));
@@ -620,14 +670,17 @@ TEST_F(EcoTraceFixture, BarcodesAreRequestedPerCarcassAndStored) {
     const auto sent = service.requestsTo("/api/SolicitaCodigoBarras");
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].method, "GET");
-    EXPECT_EQ(sent[0].target,
-              "/api/SolicitaCodigoBarras?in_dt_abate=2026-12-14&in_nr_sequencial=12&in_nr_lote_abate=501%20%26%201&in_nr_lado=1");
+    EXPECT_EQ(sent[0].target, "/api/"
+                              "SolicitaCodigoBarras?in_dt_abate=2026-12-14&in_nr_sequencial=12&in_nr_lote_"
+                              "abate=501%20%26%201&in_nr_lado=1");
     EXPECT_EQ(sent[0].header("x-access-token"), "tok-123");
 
-    const db::QueryResult rows = m_conn->query(QStringLiteral(
-        "SELECT ID_CARCACA_PESAGEM, CODIGO_BARRA, TO_CHAR(DATA_ABATE, 'DD/MM/YYYY') DATA, SEQUENCIAL, NUMERO_LOTE_ABATE, "
-        "TIPO_SELO, PESO_VIVO, PESO_CARCACA, PESO_PAGADORIA, NUMERO_LADO FROM VORNA_PEC.CARCACA_PESAGEM_ECOTRACE "
-        "ORDER BY 1"));
+    const db::QueryResult rows =
+        m_conn->query(QStringLiteral("SELECT ID_CARCACA_PESAGEM, CODIGO_BARRA, TO_CHAR(DATA_ABATE, "
+                                     "'DD/MM/YYYY') DATA, SEQUENCIAL, NUMERO_LOTE_ABATE, "
+                                     "TIPO_SELO, PESO_VIVO, PESO_CARCACA, PESO_PAGADORIA, NUMERO_LADO FROM "
+                                     "VORNA_PEC.CARCACA_PESAGEM_ECOTRACE "
+                                     "ORDER BY 1"));
     ASSERT_EQ(rows.rows.size(), 2u);
     EXPECT_EQ(rows.value(1, QStringLiteral("ID_CARCACA_PESAGEM")).toInt(), 9002);
     EXPECT_EQ(rows.value(0, QStringLiteral("ID_CARCACA_PESAGEM")).toInt(), 9001);
@@ -652,16 +705,19 @@ TEST_F(EcoTraceFixture, ABarcodeThatCannotBeStoredIsRequestedAgain) {
     answerAuth(service);
     m_conn->executeNative(QStringLiteral(
         "INSERT INTO carcaca_teste VALUES (9001, julianday('2026-12-14') - 2415018.5, 12, '501-1', 1);"));
-    service.queue("/api/SolicitaCodigoBarras",
-                  Answer{200, R"({"success":true,"msg":"{\"cod_barra\":\"1\",\"dt_abate\":\"14-12-2026\"}"})"});
-    service.answer("/api/SolicitaCodigoBarras", 200,
-                   R"({"success":true,"msg":{"cod_barra":"2","dt_abate":"2026-12-14","nr_sequencial":12,)"
-                   R"("nr_lote_abate":"501-1","tipo_selo":"SIF","pesoVivo":1,"pesoCarcaca":2,"pesoPagadoria":3,"nr_lado":1}})");
+    service.queue(
+        "/api/SolicitaCodigoBarras",
+        Answer{200, R"({"success":true,"msg":"{\"cod_barra\":\"1\",\"dt_abate\":\"14-12-2026\"}"})"});
+    service.answer(
+        "/api/SolicitaCodigoBarras", 200,
+        R"({"success":true,"msg":{"cod_barra":"2","dt_abate":"2026-12-14","nr_sequencial":12,)"
+        R"("nr_lote_abate":"501-1","tipo_selo":"SIF","pesoVivo":1,"pesoCarcaca":2,"pesoPagadoria":3,"nr_lado":1}})");
     const auto carcacas = openQuery(QStringLiteral("SELECT * FROM carcaca_teste"));
     auto eco = client();
     ASSERT_TRUE(eco->SolicitaCodigoBarrasEcotraceMETODO(*carcacas));
     EXPECT_EQ(service.requestsTo("/api/SolicitaCodigoBarras").size(), 2u);
-    EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT CODIGO_BARRA FROM VORNA_PEC.CARCACA_PESAGEM_ECOTRACE")).toString(),
+    EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT CODIGO_BARRA FROM VORNA_PEC.CARCACA_PESAGEM_ECOTRACE"))
+                  .toString(),
               u"2");
     const auto log = logRows();
     ASSERT_EQ(log.size(), 2u);
@@ -676,7 +732,8 @@ TEST_F(EcoTraceFixture, ABarcodeThatCannotBeStoredIsRequestedAgain) {
     EXPECT_FALSE(eco->SolicitaCodigoBarrasEcotraceMETODO(*carcacas));
     const auto semRecurso = logRows();
     ASSERT_EQ(semRecurso.size(), 1u);
-    EXPECT_EQ(semRecurso[0].jsonEnvio, u"Ocorreu uma exceção na rotina de \"SolicitaCodigoBarrasEcotraceMETODO\". ");
+    EXPECT_EQ(semRecurso[0].jsonEnvio,
+              u"Ocorreu uma exceção na rotina de \"SolicitaCodigoBarrasEcotraceMETODO\". ");
     EXPECT_EQ(semRecurso[0].mensagemRetorno, u"SolicitaCodigoBarras , Recurso não encontrado/não cadastrado");
 }
 
@@ -686,9 +743,11 @@ TEST_F(EcoTraceFixture, TheCorrelationRaisesAfterItsThirdFailureAndLogsAMissingR
     answerAuth(service);
     m_conn->executeNative(QStringLiteral(
         "CREATE TABLE correl_teste (data_abate DATE, st_forn_cpf_cnpj VARCHAR2(20), st_forn_ie VARCHAR2(20), "
-        "forn_nfs VARCHAR2(100), nr_lote_abate VARCHAR2(30), nr_sequencial NUMBER(10), nr_sequencial_final NUMBER(10), "
+        "forn_nfs VARCHAR2(100), nr_lote_abate VARCHAR2(30), nr_sequencial NUMBER(10), nr_sequencial_final "
+        "NUMBER(10), "
         "id_escala_abate NUMBER(10));"
-        "INSERT INTO correl_teste VALUES (julianday('2026-12-14') - 2415018.5, '123', 'ISENTO', '10,11', '501-1', 1, 30, 1);"));
+        "INSERT INTO correl_teste VALUES (julianday('2026-12-14') - 2415018.5, '123', 'ISENTO', '10,11', "
+        "'501-1', 1, 30, 1);"));
     const auto dados = openQuery(QStringLiteral("SELECT * FROM correl_teste"));
     service.answer("/api/EnviaCorrelacionamentoAbate", 503, R"({"message":"Serviço em manutenção"})");
     auto eco = client();
@@ -700,9 +759,10 @@ TEST_F(EcoTraceFixture, TheCorrelationRaisesAfterItsThirdFailureAndLogsAMissingR
     }
     const auto sent = service.requestsTo("/api/EnviaCorrelacionamentoAbate");
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[0].body,
-              R"({"v_dt_abate":"2026-12-14","v_forn_cpf_cnpj":"123","v_forn_ie":"ISENTO","v_forn_nfes":"10,11",)"
-              R"("v_nr_lote_abate":"501-1","v_nr_sequencial":1,"v_nr_sequencial_final":30,"v_nr_escala_abate":1})");
+    EXPECT_EQ(
+        sent[0].body,
+        R"({"v_dt_abate":"2026-12-14","v_forn_cpf_cnpj":"123","v_forn_ie":"ISENTO","v_forn_nfes":"10,11",)"
+        R"("v_nr_lote_abate":"501-1","v_nr_sequencial":1,"v_nr_sequencial_final":30,"v_nr_escala_abate":1})");
     EXPECT_EQ(logRows().size(), 3u);
 
     clearLog();
@@ -711,8 +771,8 @@ TEST_F(EcoTraceFixture, TheCorrelationRaisesAfterItsThirdFailureAndLogsAMissingR
     const auto log = logRows();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].jsonEnvio, u"Problema com a geração do JSON em EnviaCorrelacionamentoAbateMETODO");
-    EXPECT_EQ(log[0].jsonRetorno,
-              u"{\"msg\":\"Não foi possível gerar o JSON em EnviaCorrelacionamentoAbateMETODO.\",\"success\":\"false\"}");
+    EXPECT_EQ(log[0].jsonRetorno, u"{\"msg\":\"Não foi possível gerar o JSON em "
+                                  u"EnviaCorrelacionamentoAbateMETODO.\",\"success\":\"false\"}");
     EXPECT_EQ(log[0].situacao, u"Falha na Execução");
 }
 
@@ -752,18 +812,21 @@ TEST_F(EcoTraceFixture, WeightOperationsSendOneObjectAndLogAMissingRow) {
     ScriptedService service(false);
     registerService(service);
     answerAuth(service);
-    for (const char* p : {"/api/AtualizaPesoResgate", "/api/CancelaPeso"}) service.answer(p, 200, kOk);
+    for (const char* p : {"/api/AtualizaPesoResgate", "/api/CancelaPeso"})
+        service.answer(p, 200, kOk);
     m_conn->executeNative(QStringLiteral(
         "INSERT INTO peso_teste VALUES (julianday('2026-12-14') - 2415018.5, 7, 2, 251.5, '501-1');"
         "INSERT INTO peso_teste VALUES (julianday('2026-12-14') - 2415018.5, 8, 1, 249, '501-1');"));
     auto eco = client();
     const auto pesos = openQuery(QStringLiteral("SELECT * FROM peso_teste ORDER BY SEQUENCIA"));
     EXPECT_TRUE(eco->AtualizaPesoResgateEcotraceMETODO(*pesos));
-    EXPECT_EQ(service.requestsTo("/api/AtualizaPesoResgate").at(0).body,
-              R"({"in_dt_abate":"2026-12-14","in_nr_sequencial":7,"in_nr_banda":2,"in_peso":251.5,"in_nr_lote_abate":"501-1"})");
+    EXPECT_EQ(
+        service.requestsTo("/api/AtualizaPesoResgate").at(0).body,
+        R"({"in_dt_abate":"2026-12-14","in_nr_sequencial":7,"in_nr_banda":2,"in_peso":251.5,"in_nr_lote_abate":"501-1"})");
     EXPECT_TRUE(eco->CancelaPesoEcotraceMETODO(*pesos));
-    EXPECT_EQ(service.requestsTo("/api/CancelaPeso").at(0).body,
-              R"({"in_dt_abate":"2026-12-14","in_nr_sequencial":8,"in_nr_banda":1,"in_nr_lote_abate":"501-1"})");
+    EXPECT_EQ(
+        service.requestsTo("/api/CancelaPeso").at(0).body,
+        R"({"in_dt_abate":"2026-12-14","in_nr_sequencial":8,"in_nr_banda":1,"in_nr_lote_abate":"501-1"})");
 
     clearLog();
     const auto vazio = openQuery(QStringLiteral("SELECT * FROM peso_teste WHERE 1 = 0"));
@@ -788,7 +851,8 @@ TEST_F(EcoTraceFixture, TheSequentialQueryUsesTheRestClientWithABearerToken) {
     EXPECT_EQ(retorno, u"{\"success\":true,\"msg\":\"Sequencial 12 encontrado\"}");
     const auto auth = service.requestsTo("/auth/get-token");
     ASSERT_EQ(auth.size(), 1u);
-    EXPECT_EQ(Json::parse(auth[0].body).dump(), R"({"email":"eco@frigorifico.com.br","password":"s3nh@-forte"})");
+    EXPECT_EQ(Json::parse(auth[0].body).dump(),
+              R"({"email":"eco@frigorifico.com.br","password":"s3nh@-forte"})");
     const auto sent = service.requestsTo("/api/ConsultaSequencial");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].target, "/api/ConsultaSequencial?sequenceNr=12&sideNr=2&slaughterDt=2026-12-14");
@@ -801,10 +865,18 @@ TEST_F(EcoTraceFixture, TheSequentialQueryUsesTheRestClientWithABearerToken) {
         const char16_t* message;
     };
     const Case cases[] = {
-        {R"({"token":"t"})", 200, {404, R"({"message":"Sequencial não encontrado"})"},
+        {R"({"token":"t"})",
+         200,
+         {404, R"({"message":"Sequencial não encontrado"})"},
          u"O Serviço (/api/ConsultaSequencial) falhou. Código: 404 Mensagem: Sequencial não encontrado"},
-        {R"({"token":"t"})", 200, {500, ""}, u"O Serviço (/api/ConsultaSequencial) falhou. Código: 500 Mensagem: Erro desconhecido"},
-        {R"({"message":"Senha expirada"})", 401, {200, kOk}, u"Autenticação falhou. Código: 401 Mensagem: Senha expirada"},
+        {R"({"token":"t"})",
+         200,
+         {500, ""},
+         u"O Serviço (/api/ConsultaSequencial) falhou. Código: 500 Mensagem: Erro desconhecido"},
+        {R"({"message":"Senha expirada"})",
+         401,
+         {200, kOk},
+         u"Autenticação falhou. Código: 401 Mensagem: Senha expirada"},
         {"", 401, {200, kOk}, u"Autenticação falhou. Código: 401 Mensagem:  Erro desconhecido"},
     };
     for (const Case& c : cases) {

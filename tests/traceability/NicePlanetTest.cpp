@@ -41,21 +41,32 @@ protected:
         m_conn->executeNative(QStringLiteral(
             "INSERT INTO \"vorna_pec.parametro_ordem_compra_gado\"(codigo_empresa, niceplanet_id_api, "
             "niceplanet_codigo_unidade) VALUES (1, 5, 'U01');"
-            "INSERT INTO \"vorna_ven.entidade\"(id_entidade, codigo_entidade, nome) VALUES (100, 100, 'José da Silva');"
-            "INSERT INTO \"vorna_ven.entidade\"(id_entidade, codigo_entidade, nome) VALUES (101, 101, 'Sem Cadastro');"
-            "INSERT INTO \"vorna_pec.pecuarista\"(id_pecuarista, id_entidade, id_integracao) VALUES (300, 100, 'PEC-5');"
-            "INSERT INTO \"vorna_pec.pecuarista\"(id_pecuarista, id_entidade, id_integracao) VALUES (301, 101, NULL);"
-            "INSERT INTO \"vorna_pec.propriedade_rural\"(id_propriedade_rural, id_entidade, descricao, numero_car, "
-            "codigo_fazenda_integracao, id_integracao_vinculo) VALUES (200, 100, 'Fazenda Boa Vista', 'MT-1', 'FAZ-77', 'VIN-9');"
-            "INSERT INTO \"vorna_pec.propriedade_rural\"(id_propriedade_rural, id_entidade, descricao, numero_car, "
+            "INSERT INTO \"vorna_ven.entidade\"(id_entidade, codigo_entidade, nome) VALUES (100, 100, 'José "
+            "da Silva');"
+            "INSERT INTO \"vorna_ven.entidade\"(id_entidade, codigo_entidade, nome) VALUES (101, 101, 'Sem "
+            "Cadastro');"
+            "INSERT INTO \"vorna_pec.pecuarista\"(id_pecuarista, id_entidade, id_integracao) VALUES (300, "
+            "100, 'PEC-5');"
+            "INSERT INTO \"vorna_pec.pecuarista\"(id_pecuarista, id_entidade, id_integracao) VALUES (301, "
+            "101, NULL);"
+            "INSERT INTO \"vorna_pec.propriedade_rural\"(id_propriedade_rural, id_entidade, descricao, "
+            "numero_car, "
+            "codigo_fazenda_integracao, id_integracao_vinculo) VALUES (200, 100, 'Fazenda Boa Vista', "
+            "'MT-1', 'FAZ-77', 'VIN-9');"
+            "INSERT INTO \"vorna_pec.propriedade_rural\"(id_propriedade_rural, id_entidade, descricao, "
+            "numero_car, "
             "codigo_fazenda_integracao) VALUES (201, 100, 'Fazenda Sem Código', 'MT-2', NULL);"
-            "INSERT INTO \"vorna_pec.propriedade_rural\"(id_propriedade_rural, id_entidade, descricao, numero_car, "
+            "INSERT INTO \"vorna_pec.propriedade_rural\"(id_propriedade_rural, id_entidade, descricao, "
+            "numero_car, "
             "codigo_fazenda_integracao) VALUES (202, 101, 'Fazenda Sem Vínculo', 'MT-3', 'FAZ-80');"
-            "INSERT INTO \"vorna_pec.ordem_compra_gado\"(id_ordem_compra_gado, codigo_empresa, id_entidade_proprietario, "
+            "INSERT INTO \"vorna_pec.ordem_compra_gado\"(id_ordem_compra_gado, codigo_empresa, "
+            "id_entidade_proprietario, "
             "id_propriedade_rural, situacao, prioridade_solicitacao) VALUES (400, 1, 100, 200, 'A', 2);"
-            "INSERT INTO \"vorna_pec.ordem_compra_gado\"(id_ordem_compra_gado, codigo_empresa, id_entidade_proprietario, "
+            "INSERT INTO \"vorna_pec.ordem_compra_gado\"(id_ordem_compra_gado, codigo_empresa, "
+            "id_entidade_proprietario, "
             "id_propriedade_rural, situacao) VALUES (401, 1, 100, 201, 'A');"
-            "INSERT INTO \"vorna_pec.ordem_compra_gado\"(id_ordem_compra_gado, codigo_empresa, id_entidade_proprietario, "
+            "INSERT INTO \"vorna_pec.ordem_compra_gado\"(id_ordem_compra_gado, codigo_empresa, "
+            "id_entidade_proprietario, "
             "id_propriedade_rural, situacao) VALUES (402, 1, 101, 202, 'A');"));
         m_previousDialogs = vorna::installDialogs(std::make_unique<RecordingDialogs>());
         static_cast<RecordingDialogs&>(vorna::dialogs()).shown = &m_shown;
@@ -78,13 +89,13 @@ protected:
 
     TMonitoramento novo(tNicePlanetAPI& api, const QString& oc = QStringLiteral("400"),
                         const QString& propriedade = QStringLiteral("200"), bool exibir = false) {
-        return api.obterMonitoramento(QStringLiteral("MT-5107925-ABC"), QStringLiteral("U01"), oc, QString(), exibir,
-                                      QStringLiteral("2"), QString(), propriedade);
+        return api.obterMonitoramento(QStringLiteral("MT-5107925-ABC"), QStringLiteral("U01"), oc, QString(),
+                                      exibir, QStringLiteral("2"), QString(), propriedade);
     }
     TMonitoramento existente(tNicePlanetAPI& api, bool exibir = false) {
-        return api.obterMonitoramento(QStringLiteral("MT-5107925-ABC"), QStringLiteral("U01"), QStringLiteral("400"),
-                                      QStringLiteral("9876"), exibir, QStringLiteral("2"), QStringLiteral(" "),
-                                      QStringLiteral("200"));
+        return api.obterMonitoramento(QStringLiteral("MT-5107925-ABC"), QStringLiteral("U01"),
+                                      QStringLiteral("400"), QStringLiteral("9876"), exibir,
+                                      QStringLiteral("2"), QStringLiteral(" "), QStringLiteral("200"));
     }
 
     std::vector<RecordingDialogs::Shown> m_shown;
@@ -131,22 +142,26 @@ TEST_P(NicePlanetNewRequest, ANewRequestIsFiledForTheOrdersPropertyAndLogged) {
     const auto auth = service.requestsTo("/auth");
     ASSERT_EQ(auth.size(), 1u);
     EXPECT_EQ(auth[0].method, "POST");
-    EXPECT_EQ(auth[0].body, R"({"email":"planta@frigorifico.com.br","senha":"S3nha!","dominio":"frigorifico"})");
+    EXPECT_EQ(auth[0].body,
+              R"({"email":"planta@frigorifico.com.br","senha":"S3nha!","dominio":"frigorifico"})");
     EXPECT_EQ(auth[0].header("X-Token"), "");
     const auto sent = service.requestsTo("/solicitacao");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method, "POST");
     EXPECT_EQ(sent[0].header("X-Token"), "np-tok-1");
     EXPECT_EQ(sent[0].header("Content-Type"), "application/json");
-    EXPECT_EQ(sent[0].body,
-              R"({"pecuarista":"PEC-5","propriedade":"FAZ-77","unidade_origem":"U01","prioridade":"2","observacoes":""})");
+    EXPECT_EQ(
+        sent[0].body,
+        R"({"pecuarista":"PEC-5","propriedade":"FAZ-77","unidade_origem":"U01","prioridade":"2","observacoes":""})");
 
     const auto log = logRows();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].recurso, u"51");
     EXPECT_EQ(log[0].identificador, u"OC - 400");
     EXPECT_EQ(log[0].situacao, u"Executada");
-    EXPECT_EQ(log[0].jsonEnvio, u"{\"email\":\"planta@frigorifico.com.br\",\"senha\":\"********\",\"dominio\":\"frigorifico\"}");
+    EXPECT_EQ(
+        log[0].jsonEnvio,
+        u"{\"email\":\"planta@frigorifico.com.br\",\"senha\":\"********\",\"dominio\":\"frigorifico\"}");
     EXPECT_EQ(log[1].recurso, u"52");
     EXPECT_EQ(log[1].identificador, u"Ordem Compra Gado - 400");
     EXPECT_EQ(log[1].situacao, u"Executada");
@@ -160,7 +175,9 @@ TEST_P(NicePlanetNewRequest, ANewRequestIsFiledForTheOrdersPropertyAndLogged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HttpAndHttps, NicePlanetNewRequest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? std::string("https") : std::string("http"); });
+                         [](const auto& info) {
+                             return info.param ? std::string("https") : std::string("http");
+                         });
 
 TEST_F(NicePlanetFixture, AnOpenRequestIsReadWithItsMonitoringVerdict) {
     ScriptedService service(false);
@@ -169,12 +186,13 @@ TEST_F(NicePlanetFixture, AnOpenRequestIsReadWithItsMonitoringVerdict) {
     service.answer("/solicitacao/9876", 200,
                    R"([{"status":"Respondida","status_solicitacao":"2","parecer":"Sem restrições",)"
                    R"("data_conclusao":"2026-12-15 10:00:00"}])");
-    service.answer("/monitoramento/9876", 200,
-                   R"([{"situacao":"2","id":555,"biomas":"Cerrado","latitude":"-15.6","longitude":"-56.1",)"
-                   R"("coordenadas_alteradas":"N","tipo_monitoramento":"Completo","data_monitoramento":"2026-12-15 09:00:00",)"
-                   R"("analista":"Ana","status":"A","latitudeDecimal":-15.6012,"id_smba":"S-1",)"
-                   R"("data_cadastro_partida":"ontem","blockChainHash":"0xabc","PDF":"https:\\/\\/laudos\\/555.pdf",)"
-                   R"("parecer":"Área embargada próxima"}])");
+    service.answer(
+        "/monitoramento/9876", 200,
+        R"([{"situacao":"2","id":555,"biomas":"Cerrado","latitude":"-15.6","longitude":"-56.1",)"
+        R"("coordenadas_alteradas":"N","tipo_monitoramento":"Completo","data_monitoramento":"2026-12-15 09:00:00",)"
+        R"("analista":"Ana","status":"A","latitudeDecimal":-15.6012,"id_smba":"S-1",)"
+        R"("data_cadastro_partida":"ontem","blockChainHash":"0xabc","PDF":"https:\\/\\/laudos\\/555.pdf",)"
+        R"("parecer":"Área embargada próxima"}])");
     tNicePlanetAPI api(*m_conn);
     const TMonitoramento m = existente(api);
     EXPECT_EQ(m.idSolicitacao, u"9876");
@@ -215,7 +233,8 @@ TEST_F(NicePlanetFixture, FailuresEndInTheResultAndTheLogNeverInAnException) {
     registerService(qs(service.url("")));
     service.answer("/auth", 200, kToken);
     service.answer("/solicitacao", 200, kSolicitacao);
-    service.answer("/solicitacao/9876", 200, R"([{"status":"x","status_solicitacao":"3","parecer":"CAR cancelado"}])");
+    service.answer("/solicitacao/9876", 200,
+                   R"([{"status":"x","status_solicitacao":"3","parecer":"CAR cancelado"}])");
     service.answer("/monitoramento/9876", 200, "[]");
 
     struct Case {
@@ -236,8 +255,9 @@ TEST_F(NicePlanetFixture, FailuresEndInTheResultAndTheLogNeverInAnException) {
          u"CAR cancelado", u"3", u"0"},
         {"no CAR",
          [&](tNicePlanetAPI& a) {
-             return a.obterMonitoramento(QStringLiteral(" "), QStringLiteral("U01"), QStringLiteral("400"), QString(),
-                                         false, QStringLiteral("2"), QString(), QStringLiteral("200"));
+             return a.obterMonitoramento(QStringLiteral(" "), QStringLiteral("U01"), QStringLiteral("400"),
+                                         QString(), false, QStringLiteral("2"), QString(),
+                                         QStringLiteral("200"));
          },
          u"Monitoramento Propriedade Rural - CAR não Informado", u"3", u"0"},
     };
@@ -288,8 +308,9 @@ TEST_F(NicePlanetFixture, AWrongPasswordGivesNoTokenAndTheLogDoesNotShowThePassw
     }
     EXPECT_TRUE(log[0].jsonEnvio.contains(u"\"senha\":\"********\""));
     // A key that is not a number goes to CHAVE_CARACTER.
-    EXPECT_EQ(m_conn->scalar(QStringLiteral("SELECT MAX(chave_caracter) FROM VORNA_MAT.INTEGRACAO_LOG")).toString(),
-              u"OC 400");
+    EXPECT_EQ(
+        m_conn->scalar(QStringLiteral("SELECT MAX(chave_caracter) FROM VORNA_MAT.INTEGRACAO_LOG")).toString(),
+        u"OC 400");
     EXPECT_EQ(log[1].situacao, u"Falha");
 }
 
@@ -301,9 +322,11 @@ TEST_F(NicePlanetFixture, AServiceThatIsDownAndAMissingResourceEndInTheResult) {
     EXPECT_TRUE(m.smessage.startsWith(u"Conexão recusada")) << ss(m.smessage);
     EXPECT_EQ(m.status_solicitacao, u"3");
 
-    registry().executeNative(QStringLiteral("DELETE FROM \"vorna_mat.integracao_recurso\" WHERE id_integracao_recurso = 54"));
+    registry().executeNative(
+        QStringLiteral("DELETE FROM \"vorna_mat.integracao_recurso\" WHERE id_integracao_recurso = 54"));
     ScriptedService service(false);
-    registry().executeNative(QStringLiteral("UPDATE \"vorna_mat.integracao_api\" SET url = '%1'").arg(qs(service.url(""))));
+    registry().executeNative(
+        QStringLiteral("UPDATE \"vorna_mat.integracao_api\" SET url = '%1'").arg(qs(service.url(""))));
     service.answer("/auth", 200, kToken);
     service.answer("/solicitacao/9876", 200, R"([{"status":"x","status_solicitacao":"1"}])");
     tNicePlanetAPI outra(*m_conn);

@@ -25,8 +25,12 @@ namespace traceability_test {
 
 using Json = nlohmann::ordered_json;
 
-inline QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-inline std::string ss(const QString& s) { return s.toUtf8().toStdString(); }
+inline QString qs(const std::string& s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+inline std::string ss(const QString& s) {
+    return s.toUtf8().toStdString();
+}
 
 // What the loopback service answers, per path: queued answers first (one each), then the
 // path's standing answer, else 404. An answer may also park the request (no answer until
@@ -67,7 +71,9 @@ public:
         std::lock_guard lock(m_mutex);
         m_fixed[path] = std::move(a);
     }
-    void answer(const std::string& path, int status, const std::string& body) { answer(path, Answer{status, body}); }
+    void answer(const std::string& path, int status, const std::string& body) {
+        answer(path, Answer{status, body});
+    }
     void queue(const std::string& path, Answer a) {
         std::lock_guard lock(m_mutex);
         m_queued[path].push_back(std::move(a));
@@ -124,9 +130,10 @@ protected:
         server::install(*m_conn);
         integrations::registerEcoTraceLogProcedure(*m_conn);
         db::Connection* c = m_conn.get();
-        m_previousResolver = integrations::setDatabaseAliasResolver([c](const QString& alias) -> db::Connection* {
-            return alias.compare(u"Data_Base", Qt::CaseInsensitive) == 0 ? c : nullptr;
-        });
+        m_previousResolver =
+            integrations::setDatabaseAliasResolver([c](const QString& alias) -> db::Connection* {
+                return alias.compare(u"Data_Base", Qt::CaseInsensitive) == 0 ? c : nullptr;
+            });
     }
     void TearDown() override { integrations::setDatabaseAliasResolver(m_previousResolver); }
 
@@ -147,9 +154,10 @@ protected:
         s.execute();
     }
     void addResource(int id, int idApi, const QString& nome, const QString& endereco) {
-        db::Statement s = registry().prepareNative(QStringLiteral(
-            "INSERT INTO \"vorna_mat.integracao_recurso\"(id_integracao_recurso, id_integracao_api, nome_recurso, "
-            "stored_procedure) VALUES (:ID, :API, :NOME, :SP)"));
+        db::Statement s = registry().prepareNative(
+            QStringLiteral("INSERT INTO \"vorna_mat.integracao_recurso\"(id_integracao_recurso, "
+                           "id_integracao_api, nome_recurso, "
+                           "stored_procedure) VALUES (:ID, :API, :NOME, :SP)"));
         s.bind(db::Params{{QStringLiteral("ID"), id},
                           {QStringLiteral("API"), idApi},
                           {QStringLiteral("NOME"), nome},
@@ -157,21 +165,23 @@ protected:
         s.execute();
     }
     void addCompany(int codigo, const QString& cgc) {
-        db::Statement s = m_conn->prepareNative(QStringLiteral(
-            "INSERT INTO \"vorna_fis.empresa\"(codigo_empresa, razao_social, cgc) VALUES (:C, 'Frigorífico Teste', :CGC)"));
+        db::Statement s = m_conn->prepareNative(
+            QStringLiteral("INSERT INTO \"vorna_fis.empresa\"(codigo_empresa, razao_social, cgc) VALUES (:C, "
+                           "'Frigorífico Teste', :CGC)"));
         s.bind(db::Params{{QStringLiteral("C"), codigo}, {QStringLiteral("CGC"), cgc}});
         s.execute();
     }
 
     std::vector<LogRow> logRows() {
         std::vector<LogRow> rows;
-        db::Statement s = m_conn->prepareNative(QStringLiteral(
-            "SELECT id_integracao_recurso, timestamp_log, identificador, chave, situacao, json_envio, json_retorno, "
-            "mensagem_retorno FROM \"vorna_mat.integracao_log\" ORDER BY id_integracao_log"));
+        db::Statement s = m_conn->prepareNative(
+            QStringLiteral("SELECT id_integracao_recurso, timestamp_log, identificador, chave, situacao, "
+                           "json_envio, json_retorno, "
+                           "mensagem_retorno FROM \"vorna_mat.integracao_log\" ORDER BY id_integracao_log"));
         while (s.next())
-            rows.push_back({s.value(0).toString(), s.value(1).toString(), s.value(2).toString(), s.value(3).toString(),
-                            s.value(4).toString(), s.value(5).toString(), s.value(6).toString(),
-                            s.value(7).toString()});
+            rows.push_back({s.value(0).toString(), s.value(1).toString(), s.value(2).toString(),
+                            s.value(3).toString(), s.value(4).toString(), s.value(5).toString(),
+                            s.value(6).toString(), s.value(7).toString()});
         return rows;
     }
     void clearLog() { registry().executeNative(QStringLiteral("DELETE FROM \"vorna_mat.integracao_log\"")); }

@@ -22,7 +22,7 @@ struct WeightCase {
     int length;
     int decimals;
     const char* reading;
-    double expected;  // kPrevious: the previous weight stands
+    double expected; // kPrevious: the previous weight stands
 };
 constexpr double kPrevious = -999;
 
@@ -44,7 +44,10 @@ TEST(TBalancaLerPeso, ReadsTheWeightFieldOrKeepsThePreviousWeight) {
         {"dot left over is not the decimal comma", 1, 5, 0, "1.2.3", kPrevious},
         {"line breaks removed before positions", 1, 5, 0, "\r\n00500", 500},
         {"position 0 reads from the first character", 0, 3, 0, "123456", 123},
-        {"field inside a frame", 3, 6, 1, "\x02" "E001234\r", 123.4},
+        {"field inside a frame", 3, 6, 1,
+         "\x02"
+         "E001234\r",
+         123.4},
         {"negative length", 1, -2, 0, "123", kPrevious},
     };
     for (const auto& c : cases) {
@@ -116,7 +119,8 @@ TEST(TBalancaProcessarString, UnreadableReadingsRepeatThePreviousWeightAndCount)
 
 TEST(TBalancaProcessarString, NoCountAndNoMarkIsNeverStable) {
     TBalanca b = counting(0);
-    for (int i = 0; i < 5; ++i) b.processarString(QStringLiteral("00500"));
+    for (int i = 0; i < 5; ++i)
+        b.processarString(QStringLiteral("00500"));
     EXPECT_FALSE(b.PesoEstavel());
 }
 

@@ -1,8 +1,8 @@
-#include "TestSupport.h"
+#include "weighing/PeripheralParameters.h"
 
+#include "TestSupport.h"
 #include "db/Connection.h"
 #include "server/Server.h"
-#include "weighing/PeripheralParameters.h"
 #include "weighing/PeripheralPort.h"
 #include "weighing/ServerScaleProcedures.h"
 
@@ -25,7 +25,8 @@ protected:
         registerWeighingServerObjects(*conn);
         native(R"(INSERT INTO "vorna_pcp.balanca"(id_balanca, nome_modelo_balanca, rotina, forma_envio_peso,
                     posicao_inicio_seq_pesagem, tamanho_seq_pesagem) VALUES (1, 'lider', 'm', 7, 8, 9))");
-        native(R"(INSERT INTO "vorna_pcp.parametro_balanca"(id_parametro_balanca, estacao, codigo_empresa, balanca,
+        native(
+            R"(INSERT INTO "vorna_pcp.parametro_balanca"(id_parametro_balanca, estacao, codigo_empresa, balanca,
                     porta, sleep, bits_segundos, bits_dados, bits_parada, paridade, controle_fluxo, caracter_estab,
                     utiliza_estabilizacao_balanca, utiliza_estabilizacao_balancao, terminal_sem_porta_serial,
                     porta_leitor, paridade_leitor, bits_parada_leitor, equip_clas_bits_parada, equip_clas_inicio_lombo,
@@ -38,7 +39,9 @@ protected:
 
     QString itemPort(int item) {
         auto st = conn->prepareNative(
-            QStringLiteral("SELECT porta FROM \"vorna_pcp.parametro_balanca_item\" WHERE id_parametro_balanca_item = %1").arg(item));
+            QStringLiteral(
+                "SELECT porta FROM \"vorna_pcp.parametro_balanca_item\" WHERE id_parametro_balanca_item = %1")
+                .arg(item));
         return st.next() ? st.value(0).toString() : QString();
     }
 
@@ -66,20 +69,20 @@ TEST_F(ParametersTest, AStationWithoutParametersKeepsTheDefaults) {
 TEST_F(ParametersTest, AStationWithoutItemsUsesItsOwnRowAndTheGenericRoutine) {
     const TParametrizacaoPeriferico p = LoadPeripheralParameters(*conn, 1, QStringLiteral("BALANCA-01"));
     ASSERT_TRUE(p.Parametrizado);
-    EXPECT_EQ(p.Balanca, QStringLiteral("TOLEDO"));        // the station's own model, upper case
-    EXPECT_EQ(p.TipoRotinaBalanca, QStringLiteral("G"));   // no model: generic routine
+    EXPECT_EQ(p.Balanca, QStringLiteral("TOLEDO"));      // the station's own model, upper case
+    EXPECT_EQ(p.TipoRotinaBalanca, QStringLiteral("G")); // no model: generic routine
     EXPECT_EQ(p.PortaComunicacao, QStringLiteral("COM1"));
     EXPECT_EQ(p.TempoEspera, 40);
-    EXPECT_DOUBLE_EQ(p.BitsParada, 1.5);                   // stop bits keep their fraction
-    EXPECT_EQ(p.Paridade, ppEspaco);                        // null parity
-    EXPECT_EQ(p.ControleFluxo, cfNenhum);                   // null flow control
-    EXPECT_EQ(p.CaracterEstab, QStringLiteral("S"));       // first character of "ST"
+    EXPECT_DOUBLE_EQ(p.BitsParada, 1.5);             // stop bits keep their fraction
+    EXPECT_EQ(p.Paridade, ppEspaco);                 // null parity
+    EXPECT_EQ(p.ControleFluxo, cfNenhum);            // null flow control
+    EXPECT_EQ(p.CaracterEstab, QStringLiteral("S")); // first character of "ST"
     EXPECT_EQ(p.UtilizaEstabilizacaoBalanca, 0);
     EXPECT_EQ(p.PortaComunicacaoLeitor, QStringLiteral("COM5"));
     EXPECT_EQ(p.ParidadeLeitor, ppPar);
     EXPECT_DOUBLE_EQ(p.BitsParadaLeitor, 2);
-    EXPECT_DOUBLE_EQ(p.EquipClasBitsParada, 2);             // read as a whole number
-    EXPECT_EQ(p.PosicaoInicialLombo, static_cast<qint16>(70000));  // a 16-bit field
+    EXPECT_DOUBLE_EQ(p.EquipClasBitsParada, 2);                   // read as a whole number
+    EXPECT_EQ(p.PosicaoInicialLombo, static_cast<qint16>(70000)); // a 16-bit field
     EXPECT_EQ(p.terminalDIF, 1);
     EXPECT_TRUE(p.UsaSpoolImpressaoEtiqueta);
     EXPECT_EQ(p.TamanhoBuffer, 0);
@@ -88,31 +91,34 @@ TEST_F(ParametersTest, AStationWithoutItemsUsesItsOwnRowAndTheGenericRoutine) {
 }
 
 TEST_F(ParametersTest, ItemsOverrideTheStationAndFallBackToTheModel) {
-    native(R"(INSERT INTO "vorna_pcp.parametro_balanca_item"(id_parametro_balanca_item, id_parametro_balanca, id_balanca,
+    native(
+        R"(INSERT INTO "vorna_pcp.parametro_balanca_item"(id_parametro_balanca_item, id_parametro_balanca, id_balanca,
                 padrao, porta, sleep, paridade, controle_fluxo, variacao_verificacao_peso, tamanho_seq_pesagem,
                 comunicacao, ip, ip_porta, detectar_porta_serial, tamanho_buffer, protocolo_captura_peso,
                 comando_leitura_balanca)
               VALUES (21, 10, 1, NULL, 'com3', NULL, 'ímpar', 'hardware', 2.6, 4, 'I', '10.0.0.7', 50000, 1, 64, 2, 5))");
-    native(R"(INSERT INTO "vorna_pcp.parametro_balanca_item"(id_parametro_balanca_item, id_parametro_balanca, id_balanca,
+    native(
+        R"(INSERT INTO "vorna_pcp.parametro_balanca_item"(id_parametro_balanca_item, id_parametro_balanca, id_balanca,
                 padrao, porta, comunicacao)
               VALUES (22, 10, NULL, 1, 'com4', 'S'))");
-    native(R"(INSERT INTO "vorna_pcp.parametro_balanca_item"(id_parametro_balanca_item, id_parametro_balanca, padrao, porta)
+    native(
+        R"(INSERT INTO "vorna_pcp.parametro_balanca_item"(id_parametro_balanca_item, id_parametro_balanca, padrao, porta)
               VALUES (23, 10, 0, 'com9'))");
 
     // Item 0: both default items qualify (PADRAO null counts as 1); the first row is taken.
     const TParametrizacaoPeriferico p = LoadPeripheralParameters(*conn, 1, QStringLiteral("BALANCA-01"));
     ASSERT_TRUE(p.Parametrizado);
     EXPECT_EQ(p.id_parametro_balanca_item, 21);
-    EXPECT_EQ(p.PortaComunicacao, QStringLiteral("COM3"));   // the item's
-    EXPECT_EQ(p.TempoEspera, 40);                             // the station's, the item has none
+    EXPECT_EQ(p.PortaComunicacao, QStringLiteral("COM3")); // the item's
+    EXPECT_EQ(p.TempoEspera, 40);                          // the station's, the item has none
     EXPECT_EQ(p.Balanca, QStringLiteral("LIDER"));
     EXPECT_EQ(p.TipoRotinaBalanca, QStringLiteral("M"));
     EXPECT_EQ(p.Paridade, ppImpar);
     EXPECT_EQ(p.ControleFluxo, cfHardware);
-    EXPECT_DOUBLE_EQ(p.VariacaoVerificacaoPeso, 3);           // 2.6 read as a whole number
-    EXPECT_EQ(p.FormaEnvioPeso, 7);                           // the model's
+    EXPECT_DOUBLE_EQ(p.VariacaoVerificacaoPeso, 3); // 2.6 read as a whole number
+    EXPECT_EQ(p.FormaEnvioPeso, 7);                 // the model's
     EXPECT_EQ(p.PosicaoInicioIndicadorPesagem, 8);
-    EXPECT_EQ(p.TamanhoIndicadorPesagem, 4);                  // the item's
+    EXPECT_EQ(p.TamanhoIndicadorPesagem, 4); // the item's
     EXPECT_EQ(p.balancaComunicacao, QStringLiteral("I"));
     EXPECT_EQ(p.balancaIP, QStringLiteral("10.0.0.7"));
     EXPECT_EQ(networkScalePort(p), 50000);
@@ -123,7 +129,8 @@ TEST_F(ParametersTest, ItemsOverrideTheStationAndFallBackToTheModel) {
     EXPECT_EQ(p.ComandoLeituraPrix, 5);
 
     // A given item, default or not.
-    const TParametrizacaoPeriferico other = LoadPeripheralParameters(*conn, 1, QStringLiteral("BALANCA-01"), 23);
+    const TParametrizacaoPeriferico other =
+        LoadPeripheralParameters(*conn, 1, QStringLiteral("BALANCA-01"), 23);
     ASSERT_TRUE(other.Parametrizado);
     EXPECT_EQ(other.PortaComunicacao, QStringLiteral("COM9"));
     EXPECT_EQ(other.TipoRotinaBalanca, QStringLiteral("G"));
@@ -136,8 +143,9 @@ TEST_F(ParametersTest, TextMappings) {
         const char* text;
         TParidadePeriferico parity;
         TControleFluxo flow;
-    } cases[] = {{"NENHUM", ppNenhum, cfNenhum}, {"par", ppPar, cfNenhum},      {"Ímpar", ppImpar, cfNenhum},
-                 {"marca", ppMarca, cfNenhum},   {"", ppEspaco, cfNenhum},      {"hardware", ppEspaco, cfHardware},
+    } cases[] = {{"NENHUM", ppNenhum, cfNenhum},     {"par", ppPar, cfNenhum},
+                 {"Ímpar", ppImpar, cfNenhum},       {"marca", ppMarca, cfNenhum},
+                 {"", ppEspaco, cfNenhum},           {"hardware", ppEspaco, cfHardware},
                  {"Software", ppEspaco, cfSoftware}, {"espaço", ppEspaco, cfNenhum}};
     for (const auto& c : cases) {
         EXPECT_EQ(parityFromText(QString::fromUtf8(c.text)), c.parity) << c.text;
@@ -146,7 +154,8 @@ TEST_F(ParametersTest, TextMappings) {
 }
 
 TEST_F(ParametersTest, ADetectedPortIsStoredOnTheScaleItem) {
-    native(R"(INSERT INTO "vorna_pcp.parametro_balanca_item"(id_parametro_balanca_item, id_parametro_balanca, padrao, porta,
+    native(
+        R"(INSERT INTO "vorna_pcp.parametro_balanca_item"(id_parametro_balanca_item, id_parametro_balanca, padrao, porta,
                 comunicacao) VALUES (31, 10, 1, 'COM1', 'S'))");
     TParametrizacaoPeriferico p = LoadPeripheralParameters(*conn, 1, QStringLiteral("BALANCA-01"));
     ASSERT_EQ(p.id_parametro_balanca_item, 31);
@@ -158,7 +167,8 @@ TEST_F(ParametersTest, ADetectedPortIsStoredOnTheScaleItem) {
 }
 
 TEST_F(ParametersTest, DetectionWithTheConfiguredPortSilentStoresThePortThatAnswers) {
-    native(R"(INSERT INTO "vorna_pcp.parametro_balanca_item"(id_parametro_balanca_item, id_parametro_balanca, padrao, porta,
+    native(
+        R"(INSERT INTO "vorna_pcp.parametro_balanca_item"(id_parametro_balanca_item, id_parametro_balanca, padrao, porta,
                 comunicacao, detectar_porta_serial) VALUES (41, 10, 1, 'COM1', 'S', 1))");
     Pty configured, scale;
     work.setPorts({{QStringLiteral("COM1"), configured.path()}, {QStringLiteral("COM3"), scale.path()}});
@@ -167,7 +177,10 @@ TEST_F(ParametersTest, DetectionWithTheConfiguredPortSilentStoresThePortThatAnsw
     QSerialPort port;
     ASSERT_TRUE(OpenPeripheralPort(port, p));
     QTimer talk;
-    QObject::connect(&talk, &QTimer::timeout, [&] { scale.write("\x02" "E000500\r"); });
+    QObject::connect(&talk, &QTimer::timeout, [&] {
+        scale.write("\x02"
+                    "E000500\r");
+    });
     talk.start(1);
     EXPECT_EQ(DetectSerialPort(p, port, conn.get()), QStringLiteral("COM3"));
     EXPECT_EQ(itemPort(41), QStringLiteral("COM3"));

@@ -1,7 +1,7 @@
-#include "TestSupport.h"
-
-#include "weighing/PeripheralPort.h"
 #include "weighing/ui/PortSetupDialog.h"
+
+#include "TestSupport.h"
+#include "weighing/PeripheralPort.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,7 +41,7 @@ TEST(PortSetupDialog, ChosenSettingsAreKeptForAStationWithoutParameters) {
         return vorna::Dialogs::ModalResult::Ok;
     };
     TParametrizacaoPeriferico none;
-    EXPECT_FALSE(RunPortSetup(port, none));  // no parameters: nothing to open
+    EXPECT_FALSE(RunPortSetup(port, none)); // no parameters: nothing to open
     EXPECT_EQ(port.baudRate(), 19200);
     EXPECT_EQ(port.parity(), QSerialPort::OddParity);
     QSettings ini(work.file(QStringLiteral("PORT.INI")), QSettings::IniFormat);

@@ -1,5 +1,4 @@
 #include "TestSupport.h"
-
 #include "weighing/Messages.h"
 #include "weighing/PeripheralPort.h"
 
@@ -52,9 +51,11 @@ TEST_F(PortTest, OpensTheMappedPortWithTheStationSettings) {
     EXPECT_TRUE(dialogs->messages.empty());
 
     // What the scale sends arrives on the port.
-    scale.write("\x02" "E000500\r");
+    scale.write("\x02"
+                "E000500\r");
     ASSERT_TRUE(waitUntil([&] { return port.bytesAvailable() >= 9 || port.waitForReadyRead(10); }));
-    EXPECT_EQ(port.readAll(), QByteArray("\x02" "E000500\r"));
+    EXPECT_EQ(port.readAll(), QByteArray("\x02"
+                                         "E000500\r"));
 }
 
 TEST_F(PortTest, SettingsOutsideTheAcceptedValuesLeaveThePortAsItWas) {
@@ -84,7 +85,8 @@ TEST_F(PortTest, AMissingPortWarnsAndStaysClosed) {
         EXPECT_FALSE(port.isOpen()) << c.name;
         ASSERT_EQ(dialogs->messages.size(), 1u) << c.name;
         EXPECT_EQ(dialogs->messages[0].text,
-                  QStringLiteral("Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.").arg(c.port));
+                  QStringLiteral("Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.")
+                      .arg(c.port));
         EXPECT_EQ(dialogs->messages[0].caption, QStringLiteral(".:: Advertência ::."));
         EXPECT_EQ(dialogs->messages[0].icon, vorna::Dialogs::Icon::Warning);
     }
@@ -94,7 +96,8 @@ TEST_F(PortTest, AnUnknownComponentIsRefused) {
     QTimer notAPort;
     EXPECT_FALSE(OpenPeripheralPort(&notAPort, serialStation(QStringLiteral("COM1"))));
     ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_EQ(dialogs->messages[0].text, QStringLiteral("Dispositivo desconhecido.\nEntre em contato com o suporte técnico!"));
+    EXPECT_EQ(dialogs->messages[0].text,
+              QStringLiteral("Dispositivo desconhecido.\nEntre em contato com o suporte técnico!"));
     EXPECT_EQ(dialogs->messages[0].caption, QStringLiteral(".:: Advertência ::."));
 }
 
@@ -112,7 +115,7 @@ TEST_F(PortTest, ClosingStoresTheSettingsThatAStationWithoutParametersReadsBack)
     EXPECT_EQ(ini.value(QStringLiteral("Porta/Velocidade")).toInt(), 4800);
 
     QSerialPort again;
-    TParametrizacaoPeriferico none;  // no parameters: settings from the file, port not opened
+    TParametrizacaoPeriferico none; // no parameters: settings from the file, port not opened
     EXPECT_FALSE(OpenPeripheralPort(again, none));
     EXPECT_FALSE(again.isOpen());
     EXPECT_EQ(again.baudRate(), 4800);
@@ -130,7 +133,7 @@ TEST_F(PortTest, PortNamesResolveThroughTheTable) {
     Pty scale;
     work.setPorts({{QStringLiteral("COM3"), scale.path()}});
     EXPECT_EQ(resolveSerialPortName(QStringLiteral("com3")), scale.path());
-    EXPECT_EQ(resolveSerialPortName(QStringLiteral("COM5")), QString());  // system ports turned off
+    EXPECT_EQ(resolveSerialPortName(QStringLiteral("COM5")), QString()); // system ports turned off
     EXPECT_EQ(resolveSerialPortName(scale.path()), scale.path());
     // The parameters keep names upper case; a device path comes back all the same.
     EXPECT_EQ(resolveSerialPortName(scale.path().toUpper()), scale.path());
@@ -144,13 +147,19 @@ TEST_F(PortTest, ProbeReturnsWhatAPortSaysOrNothing) {
     Pty talking, silent;
     work.setPorts({{QStringLiteral("COM1"), silent.path()}, {QStringLiteral("COM2"), talking.path()}});
     QTimer talk;
-    QObject::connect(&talk, &QTimer::timeout, [&] { talking.write("\x02" "E000321\r"); });
+    QObject::connect(&talk, &QTimer::timeout, [&] {
+        talking.write("\x02"
+                      "E000321\r");
+    });
     talk.start(1);
     QSerialPort port;
     EXPECT_EQ(ProbeSerialPort(port, QStringLiteral("COM1")), QString());
     const QString heard = ProbeSerialPort(port, QStringLiteral("COM2"));
     EXPECT_FALSE(heard.isEmpty());
-    EXPECT_TRUE(QStringLiteral("\x02" "E000321\r").contains(heard.left(3)) || heard.contains(QStringLiteral("321")));
+    EXPECT_TRUE(QStringLiteral("\x02"
+                               "E000321\r")
+                    .contains(heard.left(3)) ||
+                heard.contains(QStringLiteral("321")));
     EXPECT_LE(heard.size(), 1024);
     EXPECT_EQ(ProbeSerialPort(port, QStringLiteral("COM9")), QString());
     EXPECT_FALSE(port.isOpen());
@@ -167,9 +176,13 @@ TEST_F(PortTest, DetectionFindsTheTalkingPortAndKeepsItOpen) {
     ASSERT_TRUE(OpenPeripheralPort(port, p));
     // The indicator on COM3 talks all the time; the probe's reopening loses nothing it needs.
     QTimer talk;
-    QObject::connect(&talk, &QTimer::timeout, [&] { scale.write("\x02" "E000500\r"); });
+    QObject::connect(&talk, &QTimer::timeout, [&] {
+        scale.write("\x02"
+                    "E000500\r");
+    });
     talk.start(1);
-    scale.write("\x02" "E000500\r");
+    scale.write("\x02"
+                "E000500\r");
     EXPECT_EQ(DetectSerialPort(p, port, nullptr), QStringLiteral("COM3"));
     EXPECT_TRUE(port.isOpen());
     EXPECT_EQ(portStationName(port), QStringLiteral("COM3"));
@@ -185,15 +198,17 @@ TEST_F(PortTest, DetectionWithNothingTalkingWarnsAndListensOnTheConfiguredPort) 
     ASSERT_TRUE(OpenPeripheralPort(port, p));
     EXPECT_EQ(DetectSerialPort(p, port, nullptr), QString());
     ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_EQ(dialogs->messages[0].text,
-              QStringLiteral("Atenção! Balança não localizada! Verifique se a Balança está ligada e conectada na "
-                             "Estação de Trabalho!!"));
+    EXPECT_EQ(
+        dialogs->messages[0].text,
+        QStringLiteral("Atenção! Balança não localizada! Verifique se a Balança está ligada e conectada na "
+                       "Estação de Trabalho!!"));
     EXPECT_EQ(dialogs->messages[0].icon, vorna::Dialogs::Icon::Warning);
     EXPECT_TRUE(port.isOpen());
     EXPECT_EQ(portStationName(port), QStringLiteral("COM1"));
 
     // Switched on later, the scale is heard where the station says it is.
-    configured.write("\x02" "E000500\r");
+    configured.write("\x02"
+                     "E000500\r");
     EXPECT_TRUE(waitUntil([&] { return port.bytesAvailable() > 0 || port.waitForReadyRead(10); }));
 }
 
@@ -216,9 +231,9 @@ TEST_F(PortTest, NetworkScaleUpAndDown) {
     p.Parametrizado = true;
     p.balancaComunicacao = QStringLiteral("I");
     p.balancaIP = QStringLiteral("127.0.0.1");
-    p.balancaIpPorta = static_cast<qint16>(server.serverPort());  // the 16-bit field as loaded
+    p.balancaIpPorta = static_cast<qint16>(server.serverPort()); // the 16-bit field as loaded
     QTcpSocket client;
-    EXPECT_FALSE(OpenPeripheralPort(static_cast<QObject*>(&client), p));  // a TCP client never says true
+    EXPECT_FALSE(OpenPeripheralPort(static_cast<QObject*>(&client), p)); // a TCP client never says true
     EXPECT_TRUE(CheckNetworkScale(client));
     EXPECT_TRUE(dialogs->messages.empty());
     ClosePeripheralPort(static_cast<QObject*>(&client));
@@ -229,8 +244,10 @@ TEST_F(PortTest, NetworkScaleUpAndDown) {
     OpenPeripheralPort(client, p);
     EXPECT_FALSE(CheckNetworkScale(client));
     ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_EQ(dialogs->messages[0].text,
-              QStringLiteral("Porta de Comunicação parametrizada \"127.0.0.1:%1\" não existe ou está indisponível.").arg(port));
+    EXPECT_EQ(
+        dialogs->messages[0].text,
+        QStringLiteral("Porta de Comunicação parametrizada \"127.0.0.1:%1\" não existe ou está indisponível.")
+            .arg(port));
     EXPECT_EQ(dialogs->messages[0].caption, QStringLiteral(".:: Advertência ::."));
 }
 

@@ -41,16 +41,19 @@ TEST(ExtractLastFrame, TakesTheLastCompleteFrame) {
         QString expected;
     } cases[] = {
         {"one frame", S + QStringLiteral("A") + E, S + QStringLiteral("A") + E},
-        {"three frames", S + QStringLiteral("A") + E + S + QStringLiteral("B") + E + S + QStringLiteral("C") + E,
+        {"three frames",
+         S + QStringLiteral("A") + E + S + QStringLiteral("B") + E + S + QStringLiteral("C") + E,
          S + QStringLiteral("C") + E},
-        {"last one incomplete", S + QStringLiteral("A") + E + S + QStringLiteral("B"), S + QStringLiteral("A") + E},
+        {"last one incomplete", S + QStringLiteral("A") + E + S + QStringLiteral("B"),
+         S + QStringLiteral("A") + E},
         {"stop before start is skipped", QStringLiteral("x") + E + S + QStringLiteral("A") + E,
          S + QStringLiteral("A") + E},
         {"no stop", S + QStringLiteral("A"), QString()},
         {"no start", QStringLiteral("A") + E, QString()},
         {"empty", QString(), QString()},
     };
-    for (const auto& c : cases) EXPECT_EQ(ExtractLastFrame(S, E, c.text), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(ExtractLastFrame(S, E, c.text), c.expected) << c.name;
     EXPECT_EQ(ExtractLastFrame(QStringLiteral("<<"), QStringLiteral(">>"), QStringLiteral("<<1>><<2>>")),
               QStringLiteral("<<2>>"));
 }
@@ -65,14 +68,14 @@ TEST(ReadScaleFrame, ToledoGatheringTakesASplitFrameWhenItCompletes) {
     EXPECT_TRUE(w.LeuString);
     EXPECT_DOUBLE_EQ(w.Peso, 1234);
     EXPECT_EQ(w.PesoTela, QStringLiteral("1.234,00"));
-    EXPECT_TRUE(w.EstabilizadoModulo);  // the mark of the gathered frame, not of the last piece
+    EXPECT_TRUE(w.EstabilizadoModulo); // the mark of the gathered frame, not of the last piece
     EXPECT_TRUE(w.StringLida.isEmpty());
 }
 
 TEST(ReadScaleFrame, ToledoGatheringRecoversFromAPortOpenedMidFrame) {
     const auto p = model("TOLEDO", true);
     TPesagem w;
-    ReadScaleFrame(w, p, QStringLiteral("45") + E);  // the tail of a frame
+    ReadScaleFrame(w, p, QStringLiteral("45") + E); // the tail of a frame
     ReadScaleFrame(w, p, frame("E", "000700"));
     EXPECT_TRUE(w.LeuString);
     EXPECT_DOUBLE_EQ(w.Peso, 700);
@@ -90,7 +93,8 @@ TEST(ReadScaleFrame, ToledoWithoutGatheringNeedsTheWholeFrameInOnePacket) {
 TEST(ReadScaleFrame, LiderUsesTheLastOfSeveralFrames) {
     const auto p = model("LIDER");
     TPesagem w;
-    ReadScaleFrame(w, p, frame("I", "000100") + frame("I", "000200") + frame("E", "000300") + S + QStringLiteral("I0"));
+    ReadScaleFrame(
+        w, p, frame("I", "000100") + frame("I", "000200") + frame("E", "000300") + S + QStringLiteral("I0"));
     EXPECT_TRUE(w.LeuString);
     EXPECT_DOUBLE_EQ(w.Peso, 300);
     EXPECT_TRUE(w.EstabilizadoModulo);
@@ -141,9 +145,10 @@ TEST(ReadScaleFrame, FramesWithoutAWeight) {
 
 TEST(ReadScaleFrame, GatheredTextNeverGrowsWithoutBound) {
     auto p = model("TOLEDO", true);
-    p.CaracterFim = 0;  // an indicator that never closes a frame
+    p.CaracterFim = 0; // an indicator that never closes a frame
     TPesagem w;
-    for (int i = 0; i < 200; ++i) ReadScaleFrame(w, p, frame("E", "000100"));
+    for (int i = 0; i < 200; ++i)
+        ReadScaleFrame(w, p, frame("E", "000100"));
     EXPECT_LE(w.StringLida.size(), kMaxStringLida);
 }
 

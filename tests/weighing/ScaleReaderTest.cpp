@@ -1,6 +1,6 @@
-#include "TestSupport.h"
-
 #include "weighing/ScaleReader.h"
+
+#include "TestSupport.h"
 
 #include <QSerialPort>
 #include <QTcpServer>
@@ -48,7 +48,8 @@ protected:
     std::vector<ScaleReading> readings;
 
     void record(ScaleReader& reader) {
-        QObject::connect(&reader, &ScaleReader::readingReady, [this](const ScaleReading& r) { readings.push_back(r); });
+        QObject::connect(&reader, &ScaleReader::readingReady,
+                         [this](const ScaleReading& r) { readings.push_back(r); });
     }
 };
 
@@ -93,7 +94,7 @@ TEST_F(ReaderTest, ModelRoutineShowsTheMaskedWeightAndTheChosenStability) {
     p.PortaComunicacao = scale.path();
     p.TipoRotinaBalanca = QStringLiteral("M");
     p.Balanca = QStringLiteral("TOLEDO");
-    p.PosicoesInicioEstab = 1;  // counted from the start character here
+    p.PosicoesInicioEstab = 1; // counted from the start character here
     p.PosicoesInicioPeso = 2;
     p.MascaraStringPeso = QStringLiteral("#,##0.0 kg");
     p.UtilizaEstabilizacaoBalancao = 1;
@@ -138,7 +139,8 @@ TEST_F(ReaderTest, AScaleThatStopsSendingIsReportedSilentUntilItComesBack) {
     ScaleReader reader;
     record(reader);
     std::vector<ScaleReader::Status> statuses;
-    QObject::connect(&reader, &ScaleReader::statusChanged, [&](ScaleReader::Status s) { statuses.push_back(s); });
+    QObject::connect(&reader, &ScaleReader::statusChanged,
+                     [&](ScaleReader::Status s) { statuses.push_back(s); });
     reader.setSilenceLimit(150);
     reader.setParameters(p);
     ASSERT_TRUE(reader.open());
@@ -147,13 +149,14 @@ TEST_F(ReaderTest, AScaleThatStopsSendingIsReportedSilentUntilItComesBack) {
     const QDateTime first = reader.lastReadingAt();
     ASSERT_TRUE(waitUntil([&] { return statuses.size() == 3; }, 2000));
     EXPECT_EQ(reader.status(), ScaleReader::Status::Silent);
-    EXPECT_EQ(reader.lastReadingAt(), first);  // the old weight is not passed off as new
+    EXPECT_EQ(reader.lastReadingAt(), first); // the old weight is not passed off as new
     scale.write(frame("I", "000510"));
     ASSERT_TRUE(waitUntil([&] { return reader.status() == ScaleReader::Status::Live; }));
     EXPECT_GT(reader.lastReadingAt(), first);
     EXPECT_DOUBLE_EQ(reader.lastReading().weight, 51.0);
-    EXPECT_EQ(statuses, (std::vector<ScaleReader::Status>{ScaleReader::Status::Silent, ScaleReader::Status::Live,
-                                                           ScaleReader::Status::Silent, ScaleReader::Status::Live}));
+    EXPECT_EQ(statuses,
+              (std::vector<ScaleReader::Status>{ScaleReader::Status::Silent, ScaleReader::Status::Live,
+                                                ScaleReader::Status::Silent, ScaleReader::Status::Live}));
 }
 
 TEST_F(ReaderTest, NetworkScaleReadsThroughTheSplitterAndComesBackAfterALostConnection) {

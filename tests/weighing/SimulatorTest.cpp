@@ -1,7 +1,6 @@
 // The virtual indicator run as a real process, read by the driver and by its own "read".
 
 #include "TestSupport.h"
-
 #include "weighing/ScaleReader.h"
 
 #include <QProcess>
@@ -52,24 +51,28 @@ TEST_F(SimulatorTest, SteadyWeightTurnsStableAfterTheEqualReadingsAndASwingingOn
     const struct {
         const char* name;
         QStringList serve;
-        QStringList expected;  // stability word of each reading
+        QStringList expected; // stability word of each reading
     } cases[] = {
-        {"steady", {QStringLiteral("--weight"), QStringLiteral("500")},
-         {QStringLiteral("instável"), QStringLiteral("instável"), QStringLiteral("instável"), QStringLiteral("estável"),
-          QStringLiteral("estável")}},
-        {"swinging", {QStringLiteral("--weight"), QStringLiteral("500"), QStringLiteral("--swing"), QStringLiteral("30")},
-         {QStringLiteral("instável"), QStringLiteral("instável"), QStringLiteral("instável"), QStringLiteral("instável"),
-          QStringLiteral("instável")}},
+        {"steady",
+         {QStringLiteral("--weight"), QStringLiteral("500")},
+         {QStringLiteral("instável"), QStringLiteral("instável"), QStringLiteral("instável"),
+          QStringLiteral("estável"), QStringLiteral("estável")}},
+        {"swinging",
+         {QStringLiteral("--weight"), QStringLiteral("500"), QStringLiteral("--swing"), QStringLiteral("30")},
+         {QStringLiteral("instável"), QStringLiteral("instável"), QStringLiteral("instável"),
+          QStringLiteral("instável"), QStringLiteral("instável")}},
     };
     for (const auto& c : cases) {
-        const QString port = startServe(sim, QStringList{QStringLiteral("--serial"), QStringLiteral("--interval"),
-                                                         QStringLiteral("20"), QStringLiteral("--count"),
-                                                         QStringLiteral("500")} + c.serve);
+        const QString port = startServe(sim, QStringList{QStringLiteral("--serial"),
+                                                         QStringLiteral("--interval"), QStringLiteral("20"),
+                                                         QStringLiteral("--count"), QStringLiteral("500")} +
+                                                 c.serve);
         ASSERT_TRUE(port.startsWith(QStringLiteral("/dev/"))) << c.name << " " << port.toStdString();
-        reader.start(kSim, {QStringLiteral("read"), QStringLiteral("--port"), port, QStringLiteral("--stability"),
-                            QStringLiteral("count"), QStringLiteral("--checks"), QStringLiteral("3"), QStringLiteral("--count"),
-                            QStringLiteral("5"), QStringLiteral("--timeout"), QStringLiteral("8000"),
-                            QStringLiteral("--work-folder"), work.path()});
+        reader.start(kSim,
+                     {QStringLiteral("read"), QStringLiteral("--port"), port, QStringLiteral("--stability"),
+                      QStringLiteral("count"), QStringLiteral("--checks"), QStringLiteral("3"),
+                      QStringLiteral("--count"), QStringLiteral("5"), QStringLiteral("--timeout"),
+                      QStringLiteral("8000"), QStringLiteral("--work-folder"), work.path()});
         ASSERT_TRUE(reader.waitForFinished(15000)) << c.name;
         EXPECT_EQ(reader.exitCode(), 0) << c.name << reader.readAllStandardError().toStdString();
         const QStringList lines = readingLines(reader.readAllStandardOutput());
@@ -85,11 +88,12 @@ TEST_F(SimulatorTest, SteadyWeightTurnsStableAfterTheEqualReadingsAndASwingingOn
 }
 
 TEST_F(SimulatorTest, NetworkIndicatorWithSplitAndBundledFramesReadsEveryWeight) {
-    const QString address = startServe(sim, {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--layout"),
-                                             QStringLiteral("lider"), QStringLiteral("--interval"), QStringLiteral("30"),
-                                             QStringLiteral("--script"),
-                                             QStringLiteral("silence:1200,garbage:1,split:610,multi:620x3,steady:630"),
-                                             QStringLiteral("--once")});
+    const QString address =
+        startServe(sim, {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--layout"),
+                         QStringLiteral("lider"), QStringLiteral("--interval"), QStringLiteral("30"),
+                         QStringLiteral("--script"),
+                         QStringLiteral("silence:1200,garbage:1,split:610,multi:620x3,steady:630"),
+                         QStringLiteral("--once")});
     ASSERT_TRUE(address.startsWith(QStringLiteral("127.0.0.1:"))) << address.toStdString();
     TParametrizacaoPeriferico p;
     p.Parametrizado = true;
@@ -117,7 +121,8 @@ TEST_F(SimulatorTest, NetworkIndicatorWithSplitAndBundledFramesReadsEveryWeight)
 }
 
 TEST_F(SimulatorTest, StopsCleanlyOnTermination) {
-    const QString port = startServe(sim, {QStringLiteral("--serial"), QStringLiteral("--duration"), QStringLiteral("30000")});
+    const QString port =
+        startServe(sim, {QStringLiteral("--serial"), QStringLiteral("--duration"), QStringLiteral("30000")});
     ASSERT_FALSE(port.isEmpty());
     QThread::msleep(100);
     sim.terminate();

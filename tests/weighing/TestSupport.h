@@ -13,15 +13,13 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
-
 #include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <functional>
 #include <map>
 #include <memory>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 #include <vector>
 
 namespace weighing::test {
@@ -30,8 +28,8 @@ inline QCoreApplication& app() {
     static int argc = 1;
     static char name[] = "weighing-tests";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* a = QCoreApplication::instance() ? QCoreApplication::instance()
-                                                              : new QCoreApplication(argc, argv);
+    static QCoreApplication* a =
+        QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
     return *a;
 }
 
@@ -90,7 +88,8 @@ public:
         char name[256] = {};
         termios raw{};
         cfmakeraw(&raw);
-        if (openpty(&m_master, &m_slave, name, &raw, nullptr) != 0) throw std::runtime_error("openpty failed");
+        if (openpty(&m_master, &m_slave, name, &raw, nullptr) != 0)
+            throw std::runtime_error("openpty failed");
         m_path = QString::fromLocal8Bit(name);
         // The test keeps no slave handle: the driver must be able to open it alone.
         ::close(m_slave);
@@ -108,8 +107,10 @@ public:
         qsizetype done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
-            if (n > 0) done += n;
-            else QThread::msleep(1);
+            if (n > 0)
+                done += n;
+            else
+                QThread::msleep(1);
         }
     }
     // What the station wrote to the scale, and drains it.
@@ -117,7 +118,8 @@ public:
         QByteArray out;
         char buf[512];
         ssize_t n;
-        while ((n = ::read(m_master, buf, sizeof buf)) > 0) out.append(buf, n);
+        while ((n = ::read(m_master, buf, sizeof buf)) > 0)
+            out.append(buf, n);
         return out;
     }
 
@@ -143,7 +145,8 @@ public:
         QSettings ini(file(QString::fromLatin1(kPortNamesFile)), QSettings::IniFormat);
         ini.beginGroup(QStringLiteral("Portas"));
         ini.setValue(QStringLiteral("PortasDoSistema"), 0);
-        for (const auto& [k, v] : ports) ini.setValue(k, v);
+        for (const auto& [k, v] : ports)
+            ini.setValue(k, v);
         ini.endGroup();
         ini.sync();
     }

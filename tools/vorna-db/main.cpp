@@ -67,12 +67,15 @@ bool isLocked(const db::DatabaseError& e) {
 
 int reportDatabaseError(const db::DatabaseError& e, int otherwise) {
     if (isLocked(e)) {
-        err() << QStringLiteral("Erro: o banco de dados está bloqueado por outro programa; tente novamente quando ele terminar.\n");
+        err() << QStringLiteral("Erro: o banco de dados está bloqueado por outro programa; tente novamente "
+                                "quando ele terminar.\n");
         err().flush();
         return kLocked;
     }
-    if (otherwise == kBadStatement) err() << QStringLiteral("Erro no comando: %1\n").arg(e.message());
-    else err() << QStringLiteral("Erro: %1\n").arg(e.message());
+    if (otherwise == kBadStatement)
+        err() << QStringLiteral("Erro no comando: %1\n").arg(e.message());
+    else
+        err() << QStringLiteral("Erro: %1\n").arg(e.message());
     err().flush();
     return otherwise;
 }
@@ -110,12 +113,16 @@ void printTable(const db::QueryResult& r) {
     const int n = int(r.columns.size());
     std::vector<QStringList> cells;
     std::vector<int> width(size_t(n), 0);
-    for (int c = 0; c < n; ++c) width[size_t(c)] = int(r.columns[c].size());
+    for (int c = 0; c < n; ++c)
+        width[size_t(c)] = int(r.columns[c].size());
     for (const auto& row : r.rows) {
         QStringList line;
         for (int c = 0; c < n; ++c) {
             const db::Value& v = row[size_t(c)];
-            QString t = v.isNull() ? QString() : v.type() == db::FieldType::Blob ? QStringLiteral("<blob %1 bytes>").arg(v.toBlob().size()) : v.toString();
+            QString t = v.isNull() ? QString()
+                        : v.type() == db::FieldType::Blob
+                            ? QStringLiteral("<blob %1 bytes>").arg(v.toBlob().size())
+                            : v.toString();
             t.replace(QLatin1Char('\n'), QLatin1Char(' '));
             width[size_t(c)] = std::max(width[size_t(c)], int(t.size()));
             line << t;
@@ -124,23 +131,32 @@ void printTable(const db::QueryResult& r) {
     }
     const auto rule = [&] {
         QString s = QStringLiteral("+");
-        for (int w : width) s += QString(w + 2, QLatin1Char('-')) + QLatin1Char('+');
+        for (int w : width)
+            s += QString(w + 2, QLatin1Char('-')) + QLatin1Char('+');
         out() << s << '\n';
     };
-    const auto numeric = [&](int c) { return r.types[size_t(c)] == db::FieldType::Integer || r.types[size_t(c)] == db::FieldType::Float; };
+    const auto numeric = [&](int c) {
+        return r.types[size_t(c)] == db::FieldType::Integer || r.types[size_t(c)] == db::FieldType::Float;
+    };
     rule();
     out() << '|';
-    for (int c = 0; c < n; ++c) out() << ' ' << r.columns[c].leftJustified(width[size_t(c)]) << " |";
+    for (int c = 0; c < n; ++c)
+        out() << ' ' << r.columns[c].leftJustified(width[size_t(c)]) << " |";
     out() << '\n';
     rule();
     for (const QStringList& line : cells) {
         out() << '|';
         for (int c = 0; c < n; ++c)
-            out() << ' ' << (numeric(c) ? line[c].rightJustified(width[size_t(c)]) : line[c].leftJustified(width[size_t(c)])) << " |";
+            out() << ' '
+                  << (numeric(c) ? line[c].rightJustified(width[size_t(c)])
+                                 : line[c].leftJustified(width[size_t(c)]))
+                  << " |";
         out() << '\n';
     }
     rule();
-    out() << QStringLiteral("(%1 linha%2)\n").arg(r.rows.size()).arg(r.rows.size() == 1 ? QString() : QStringLiteral("s"));
+    out() << QStringLiteral("(%1 linha%2)\n")
+                 .arg(r.rows.size())
+                 .arg(r.rows.size() == 1 ? QString() : QStringLiteral("s"));
 }
 
 int cmdSql(const QString& path, const QString& statement) {
@@ -153,10 +169,11 @@ int cmdSql(const QString& path, const QString& statement) {
         // The session a host would open: its language settings and the first company its user sees.
         db::CallArgs none({}, {});
         c->callProcedure(QStringLiteral("vorna.set_nls_parameters"), none);
-        db::Statement first = c->prepareNative(QStringLiteral(
-            "SELECT MIN(codigo_empresa) FROM \"vorna.usuario_empresa\" WHERE username = :U"));
+        db::Statement first = c->prepareNative(
+            QStringLiteral("SELECT MIN(codigo_empresa) FROM \"vorna.usuario_empresa\" WHERE username = :U"));
         first.bind(db::Params{{QStringLiteral("U"), c->user()}});
-        if (first.next() && !first.value(0).isNull()) c->setSessionValue(QStringLiteral("EMPRESA"), first.value(0));
+        if (first.next() && !first.value(0).isNull())
+            c->setSessionValue(QStringLiteral("EMPRESA"), first.value(0));
         const QString trimmed = statement.trimmed();
         const bool query = trimmed.startsWith(QStringLiteral("select"), Qt::CaseInsensitive) ||
                            trimmed.startsWith(QStringLiteral("with"), Qt::CaseInsensitive);
@@ -166,7 +183,9 @@ int cmdSql(const QString& path, const QString& statement) {
             db::Transaction tx(*c);
             const int n = c->execute(statement);
             tx.commit();
-            out() << QStringLiteral("%1 linha%2 alterada%2.\n").arg(n).arg(n == 1 ? QString() : QStringLiteral("s"));
+            out() << QStringLiteral("%1 linha%2 alterada%2.\n")
+                         .arg(n)
+                         .arg(n == 1 ? QString() : QStringLiteral("s"));
         }
     } catch (const db::DatabaseError& e) {
         return reportDatabaseError(e, kBadStatement);
@@ -181,9 +200,16 @@ int run(const QStringList& args) {
         auto c = db::Connection::open(args[1]);
         const int before = server::createOrUpgrade(*c);
         vorna::host::installPlantServer(*c);
-        if (before == 0) out() << QStringLiteral("Banco da planta criado em %1 (esquema %2).\n").arg(args[1]).arg(server::kSchemaVersion);
-        else if (before < server::kSchemaVersion) out() << QStringLiteral("Esquema atualizado da versão %1 para a %2.\n").arg(before).arg(server::kSchemaVersion);
-        else out() << QStringLiteral("O esquema já está na versão %1.\n").arg(before);
+        if (before == 0)
+            out() << QStringLiteral("Banco da planta criado em %1 (esquema %2).\n")
+                         .arg(args[1])
+                         .arg(server::kSchemaVersion);
+        else if (before < server::kSchemaVersion)
+            out() << QStringLiteral("Esquema atualizado da versão %1 para a %2.\n")
+                         .arg(before)
+                         .arg(server::kSchemaVersion);
+        else
+            out() << QStringLiteral("O esquema já está na versão %1.\n").arg(before);
         return kOk;
     }
     if (cmd == u"demo") {
@@ -196,11 +222,18 @@ int run(const QStringList& args) {
         o.supervisorPassword = qEnvironmentVariable("VORNA_DEMO_SENHA_SUPERVISOR");
         const server::DemoInfo info = server::buildDemoPlant(*c, o);
         out() << QStringLiteral("Planta de demonstração criada em %1: %2 linhas em %3 ms; abate de %4.\n")
-                     .arg(args[1]).arg(info.rows).arg(t.elapsed()).arg(db::fromDayNumber(info.slaughterDate).toString(QStringLiteral("dd/MM/yyyy")));
+                     .arg(args[1])
+                     .arg(info.rows)
+                     .arg(t.elapsed())
+                     .arg(db::fromDayNumber(info.slaughterDate).toString(QStringLiteral("dd/MM/yyyy")));
         if (o.modulePassword.isEmpty() || o.supervisorPassword.isEmpty())
-            out() << QStringLiteral("Usuários: %1 (senha %2) e %3 (senha %4). Anote as senhas: elas não ficam gravadas em claro.\n")
-                         .arg(info.moduleUser, o.modulePassword.isEmpty() ? info.modulePassword : QStringLiteral("informada"),
-                              info.supervisorUser, o.supervisorPassword.isEmpty() ? info.supervisorPassword : QStringLiteral("informada"));
+            out() << QStringLiteral("Usuários: %1 (senha %2) e %3 (senha %4). Anote as senhas: elas não "
+                                    "ficam gravadas em claro.\n")
+                         .arg(info.moduleUser,
+                              o.modulePassword.isEmpty() ? info.modulePassword : QStringLiteral("informada"),
+                              info.supervisorUser,
+                              o.supervisorPassword.isEmpty() ? info.supervisorPassword
+                                                             : QStringLiteral("informada"));
         return kOk;
     }
     if (cmd == u"generate") {
@@ -213,8 +246,10 @@ int run(const QStringList& args) {
                     err() << QStringLiteral("Erro: número inválido para %1: %2\n").arg(args[i], args[i + 1]);
                     return kUsage;
                 }
-                if (args[i] == u"--years") o.days = n * 365;
-                else o.days = n;
+                if (args[i] == u"--years")
+                    o.days = n * 365;
+                else
+                    o.days = n;
                 ++i;
             } else {
                 return usage();
@@ -224,7 +259,10 @@ int run(const QStringList& args) {
         vorna::host::installPlantServer(*c);
         const server::SyntheticReport r = server::generateSyntheticPlant(*c, o);
         out() << QStringLiteral("Planta sintética: %1 dias, %2 linhas em %3 s (%4 linhas por segundo).\n")
-                     .arg(o.days).arg(r.rows).arg(r.seconds, 0, 'f', 1).arg(qint64(r.rows / std::max(r.seconds, 1e-9)));
+                     .arg(o.days)
+                     .arg(r.rows)
+                     .arg(r.seconds, 0, 'f', 1)
+                     .arg(qint64(r.rows / std::max(r.seconds, 1e-9)));
         return kOk;
     }
     if (cmd == u"sql") {
@@ -266,7 +304,9 @@ int run(const QStringList& args) {
                              .arg(r.id)
                              .arg(r.timestamp, r.api, r.recurso, r.identificador, r.chave, r.situacao,
                                   r.pendente ? QStringLiteral(" (pendente)") : QString());
-            out() << QStringLiteral("(%1 linha%2)\n").arg(rows.size()).arg(rows.size() == 1 ? QString() : QStringLiteral("s"));
+            out() << QStringLiteral("(%1 linha%2)\n")
+                         .arg(rows.size())
+                         .arg(rows.size() == 1 ? QString() : QStringLiteral("s"));
             return kOk;
         }
         if (sub == u"replay" && args.size() == 4) {

@@ -18,7 +18,7 @@ struct FrameOptions {
     int decimals = 0;
     char stableMark = 'E';
     char unstableMark = 'I';
-    int start = 2;   // generic only: start and end character codes (0 = none)
+    int start = 2; // generic only: start and end character codes (0 = none)
     int end = 13;
 };
 

@@ -8,7 +8,6 @@
 //   vorna-scale-sim read  --db PLANT --company N --station NAME [--item N]
 
 #include "Frames.h"
-
 #include "db/Connection.h"
 #include "services/Dialogs.h"
 #include "weighing/Messages.h"
@@ -18,25 +17,23 @@
 #include "weighing/ServerScaleProcedures.h"
 
 #include <QCommandLineParser>
-#include <QPointer>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextStream>
 #include <QTimer>
-
 #include <csignal>
+#include <deque>
 #include <fcntl.h>
+#include <memory>
 #include <pty.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <deque>
-#include <memory>
 
 using namespace scalesim;
 
@@ -81,10 +78,14 @@ QString escaped(const QByteArray& raw) {
     QString s;
     for (char ch : raw) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c == '\r') s += QStringLiteral("\\r");
-        else if (c == '\n') s += QStringLiteral("\\n");
-        else if (c < 0x20 || c >= 0x7f) s += QStringLiteral("\\x%1").arg(c, 2, 16, QLatin1Char('0'));
-        else s += QLatin1Char(char(c));
+        if (c == '\r')
+            s += QStringLiteral("\\r");
+        else if (c == '\n')
+            s += QStringLiteral("\\n");
+        else if (c < 0x20 || c >= 0x7f)
+            s += QStringLiteral("\\x%1").arg(c, 2, 16, QLatin1Char('0'));
+        else
+            s += QLatin1Char(char(c));
     }
     return s;
 }
@@ -92,9 +93,9 @@ QString escaped(const QByteArray& raw) {
 // ---- serve ----------------------------------------------------------------------------
 
 struct Action {
-    QByteArray data;  // written at once (may be empty: silence)
-    int delayMs = 0;  // pause after the write
-    int frames = 0;   // frames completed by this write
+    QByteArray data; // written at once (may be empty: silence)
+    int delayMs = 0; // pause after the write
+    int frames = 0;  // frames completed by this write
 };
 
 class Script {
@@ -104,8 +105,8 @@ public:
     //   step:A-B/S     frames from A to B by S       garbage[:N]    N pieces of noise
     //   split:W[xN]    frames cut over two writes    multi:W[xN]    N frames in one write
     //   silence:MS     nothing for MS
-    static std::optional<std::vector<Action>> build(const QString& text, const FrameOptions& frame, int interval,
-                                                    QString* error) {
+    static std::optional<std::vector<Action>> build(const QString& text, const FrameOptions& frame,
+                                                    int interval, QString* error) {
         std::vector<Action> actions;
         QRandomGenerator random(1);
         double previous = -1;
@@ -121,12 +122,14 @@ public:
                 arg = arg.section(QLatin1Char('x'), 0, 0);
             }
             bool ok = true;
-            if (kind == QStringLiteral("steady") || kind == QStringLiteral("split") || kind == QStringLiteral("multi")) {
+            if (kind == QStringLiteral("steady") || kind == QStringLiteral("split") ||
+                kind == QStringLiteral("multi")) {
                 const double w = arg.toDouble(&ok);
                 if (!ok) return fail(error, step);
                 if (kind == QStringLiteral("multi")) {
                     QByteArray all;
-                    for (int i = 0; i < count; ++i) all += makeFrame(frame, w, true);
+                    for (int i = 0; i < count; ++i)
+                        all += makeFrame(frame, w, true);
                     actions.push_back({all, interval, count});
                 } else {
                     for (int i = 0; i < count; ++i) {
@@ -160,13 +163,15 @@ public:
                 const double s = arg.section(QLatin1Char('/'), 1).toDouble(&okS);
                 if (!okA || !okB || !okS || s <= 0) return fail(error, step);
                 const double dir = b >= a ? 1 : -1;
-                for (double v = a; dir * (b - v) >= 0; v += dir * s) actions.push_back({makeFrame(frame, v, false), interval, 1});
+                for (double v = a; dir * (b - v) >= 0; v += dir * s)
+                    actions.push_back({makeFrame(frame, v, false), interval, 1});
             } else if (kind == QStringLiteral("garbage")) {
                 const int n = arg.isEmpty() ? count : arg.toInt(&ok);
                 if (!ok || n < 1) return fail(error, step);
                 for (int i = 0; i < n; ++i) {
                     QByteArray noise;
-                    for (int k = 0; k < 7; ++k) noise += char(0x20 + random.bounded(0x5e));
+                    for (int k = 0; k < 7; ++k)
+                        noise += char(0x20 + random.bounded(0x5e));
                     actions.push_back({noise, interval, 0});
                 }
             } else if (kind == QStringLiteral("silence")) {
@@ -234,7 +239,7 @@ private:
         if (m_master >= 0) {
             // Nobody reading: the indicator talks on regardless, like a real one.
             [[maybe_unused]] auto n = ::write(m_master, data.constData(), size_t(data.size()));
-            if (m_slave >= 0) tcflush(m_slave, TCOFLUSH);  // never let an unread line fill up
+            if (m_slave >= 0) tcflush(m_slave, TCOFLUSH); // never let an unread line fill up
         }
         for (auto it = m_clients.begin(); it != m_clients.end();) {
             if (it->isNull()) {
@@ -281,7 +286,8 @@ class ConsoleDialogs : public vorna::Dialogs {
 public:
     Button message(const QString& text, Icon, unsigned buttons, const QString& caption) override {
         err() << (caption.isEmpty() ? QString() : caption + QStringLiteral(": ")) << text << Qt::endl;
-        for (Button b : {Ok, Yes, No, Cancel}) if (buttons & b) return b;
+        for (Button b : {Ok, Yes, No, Cancel})
+            if (buttons & b) return b;
         return Ok;
     }
     ModalResult showModal(QWidget*) override { return ModalResult::Cancel; }
@@ -292,26 +298,32 @@ public:
 
 QString statusText(weighing::ScaleReader::Status s) {
     switch (s) {
-    case weighing::ScaleReader::Status::Closed: return QStringLiteral("desconectada");
-    case weighing::ScaleReader::Status::Connecting: return QStringLiteral("conectando");
-    case weighing::ScaleReader::Status::Silent: return QStringLiteral("sem leituras");
-    case weighing::ScaleReader::Status::Live: return QStringLiteral("recebendo");
+    case weighing::ScaleReader::Status::Closed:
+        return QStringLiteral("desconectada");
+    case weighing::ScaleReader::Status::Connecting:
+        return QStringLiteral("conectando");
+    case weighing::ScaleReader::Status::Silent:
+        return QStringLiteral("sem leituras");
+    case weighing::ScaleReader::Status::Live:
+        return QStringLiteral("recebendo");
     }
     return {};
 }
 
 void addFrameOptions(QCommandLineParser& p) {
-    p.addOption({QStringLiteral("layout"), QStringLiteral("generic, toledo or lider (default generic)."), QStringLiteral("layout"),
-                 QStringLiteral("generic")});
-    p.addOption({QStringLiteral("decimals"), QStringLiteral("Implied decimals of the weight field."), QStringLiteral("n"),
-                 QStringLiteral("0")});
-    p.addOption({QStringLiteral("stable-char"), QStringLiteral("Mark of a stable weight (default E)."), QStringLiteral("c"),
-                 QStringLiteral("E")});
+    p.addOption({QStringLiteral("layout"), QStringLiteral("generic, toledo or lider (default generic)."),
+                 QStringLiteral("layout"), QStringLiteral("generic")});
+    p.addOption({QStringLiteral("decimals"), QStringLiteral("Implied decimals of the weight field."),
+                 QStringLiteral("n"), QStringLiteral("0")});
+    p.addOption({QStringLiteral("stable-char"), QStringLiteral("Mark of a stable weight (default E)."),
+                 QStringLiteral("c"), QStringLiteral("E")});
     p.addOption({QStringLiteral("unstable-char"), QStringLiteral("Mark of a weight in motion (default I)."),
                  QStringLiteral("c"), QStringLiteral("I")});
-    p.addOption({QStringLiteral("start"), QStringLiteral("Generic layout: start character code (default 2, 0 = none)."),
+    p.addOption({QStringLiteral("start"),
+                 QStringLiteral("Generic layout: start character code (default 2, 0 = none)."),
                  QStringLiteral("code"), QStringLiteral("2")});
-    p.addOption({QStringLiteral("end"), QStringLiteral("Generic layout: end character code (default 13, 0 = none)."),
+    p.addOption({QStringLiteral("end"),
+                 QStringLiteral("Generic layout: end character code (default 13, 0 = none)."),
                  QStringLiteral("code"), QStringLiteral("13")});
 }
 
@@ -326,7 +338,8 @@ std::optional<FrameOptions> frameOptions(const QCommandLineParser& p) {
     f.decimals = std::clamp(p.value(QStringLiteral("decimals")).toInt(), 0, 5);
     const QString st = p.value(QStringLiteral("stable-char")), un = p.value(QStringLiteral("unstable-char"));
     if (st.size() != 1 || un.size() != 1 || st == un) {
-        err() << "vorna-scale-sim: as marcas de estável e instável são um caractere cada, diferentes" << Qt::endl;
+        err() << "vorna-scale-sim: as marcas de estável e instável são um caractere cada, diferentes"
+              << Qt::endl;
         return std::nullopt;
     }
     f.stableMark = st.at(0).toLatin1();
@@ -341,25 +354,28 @@ int serve(QCoreApplication& app, const QStringList& args) {
     p.setApplicationDescription(QStringLiteral("Virtual scale indicator."));
     p.addHelpOption();
     p.addPositionalArgument(QStringLiteral("serve"), QString());
-    p.addOption({QStringLiteral("serial"), QStringLiteral("Serve on a new pseudo-terminal; prints the port to use.")});
-    p.addOption({QStringLiteral("tcp"), QStringLiteral("Serve on this TCP port (0: any); prints address:port."),
+    p.addOption({QStringLiteral("serial"),
+                 QStringLiteral("Serve on a new pseudo-terminal; prints the port to use.")});
+    p.addOption({QStringLiteral("tcp"),
+                 QStringLiteral("Serve on this TCP port (0: any); prints address:port."),
                  QStringLiteral("port")});
-    p.addOption({QStringLiteral("bind"), QStringLiteral("Address to listen on (default 127.0.0.1)."), QStringLiteral("address"),
-                 QStringLiteral("127.0.0.1")});
+    p.addOption({QStringLiteral("bind"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
+                 QStringLiteral("address"), QStringLiteral("127.0.0.1")});
     p.addOption({QStringLiteral("weight"), QStringLiteral("Weight sent (default 500)."), QStringLiteral("kg"),
                  QStringLiteral("500")});
-    p.addOption({QStringLiteral("swing"), QStringLiteral("Swing around the weight (default 0: steady)."), QStringLiteral("kg"),
-                 QStringLiteral("0")});
+    p.addOption({QStringLiteral("swing"), QStringLiteral("Swing around the weight (default 0: steady)."),
+                 QStringLiteral("kg"), QStringLiteral("0")});
     p.addOption({QStringLiteral("interval"), QStringLiteral("Milliseconds between frames (default 200)."),
                  QStringLiteral("ms"), QStringLiteral("200")});
-    p.addOption({QStringLiteral("script"), QStringLiteral("Weight script (steady:W[xN], swing:W~A[xN], step:A-B/S, "
-                                                          "garbage[:N], split:W[xN], multi:W[xN], silence:MS)."),
+    p.addOption({QStringLiteral("script"),
+                 QStringLiteral("Weight script (steady:W[xN], swing:W~A[xN], step:A-B/S, "
+                                "garbage[:N], split:W[xN], multi:W[xN], silence:MS)."),
                  QStringLiteral("steps")});
     p.addOption({QStringLiteral("once"), QStringLiteral("Play the script once, then stop.")});
     p.addOption({QStringLiteral("count"), QStringLiteral("Stop after this many frames."), QStringLiteral("n"),
                  QStringLiteral("0")});
-    p.addOption({QStringLiteral("duration"), QStringLiteral("Stop after this many milliseconds."), QStringLiteral("ms"),
-                 QStringLiteral("0")});
+    p.addOption({QStringLiteral("duration"), QStringLiteral("Stop after this many milliseconds."),
+                 QStringLiteral("ms"), QStringLiteral("0")});
     addFrameOptions(p);
     p.process(args);
 
@@ -370,7 +386,8 @@ int serve(QCoreApplication& app, const QStringList& args) {
     if (script.isEmpty()) {
         const double w = p.value(QStringLiteral("weight")).toDouble();
         const double swing = p.value(QStringLiteral("swing")).toDouble();
-        script = swing > 0 ? QStringLiteral("swing:%1~%2x20").arg(w).arg(swing) : QStringLiteral("steady:%1").arg(w);
+        script = swing > 0 ? QStringLiteral("swing:%1~%2x20").arg(w).arg(swing)
+                           : QStringLiteral("steady:%1").arg(w);
     }
     QString error;
     auto actions = Script::build(script, *frame, interval, &error);
@@ -382,28 +399,34 @@ int serve(QCoreApplication& app, const QStringList& args) {
         err() << "vorna-scale-sim: escolha --serial ou --tcp PORTA" << Qt::endl;
         return 2;
     }
-    Indicator indicator(std::move(*actions), p.isSet(QStringLiteral("once")), p.value(QStringLiteral("count")).toLongLong(),
-                        &app);
+    Indicator indicator(std::move(*actions), p.isSet(QStringLiteral("once")),
+                        p.value(QStringLiteral("count")).toLongLong(), &app);
     const bool opened = p.isSet(QStringLiteral("serial"))
                             ? indicator.openSerial()
-                            : indicator.openTcp(p.value(QStringLiteral("bind")), quint16(p.value(QStringLiteral("tcp")).toUInt()));
+                            : indicator.openTcp(p.value(QStringLiteral("bind")),
+                                                quint16(p.value(QStringLiteral("tcp")).toUInt()));
     if (!opened) return 1;
-    if (const int ms = p.value(QStringLiteral("duration")).toInt(); ms > 0) QTimer::singleShot(ms, &app, &QCoreApplication::quit);
+    if (const int ms = p.value(QStringLiteral("duration")).toInt(); ms > 0)
+        QTimer::singleShot(ms, &app, &QCoreApplication::quit);
     indicator.start();
     return app.exec();
 }
 
 int read(QCoreApplication& app, const QStringList& args) {
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("Reads a scale through the module's driver and prints each reading."));
+    p.setApplicationDescription(
+        QStringLiteral("Reads a scale through the module's driver and prints each reading."));
     p.addHelpOption();
     p.addPositionalArgument(QStringLiteral("read"), QString());
-    p.addOption({QStringLiteral("port"), QStringLiteral("Serial port: COMn (see PORTAS.INI) or a device path."),
+    p.addOption({QStringLiteral("port"),
+                 QStringLiteral("Serial port: COMn (see PORTAS.INI) or a device path."),
                  QStringLiteral("name")});
-    p.addOption({QStringLiteral("tcp"), QStringLiteral("Network scale at host:port."), QStringLiteral("address")});
+    p.addOption(
+        {QStringLiteral("tcp"), QStringLiteral("Network scale at host:port."), QStringLiteral("address")});
     p.addOption({QStringLiteral("baud"), QStringLiteral("Baud rate (default 9600)."), QStringLiteral("rate"),
                  QStringLiteral("9600")});
-    p.addOption({QStringLiteral("stability"), QStringLiteral("mark (the indicator's character) or count (equal readings)."),
+    p.addOption({QStringLiteral("stability"),
+                 QStringLiteral("mark (the indicator's character) or count (equal readings)."),
                  QStringLiteral("how"), QStringLiteral("mark")});
     p.addOption({QStringLiteral("checks"), QStringLiteral("Equal readings for a stable weight (default 3)."),
                  QStringLiteral("n"), QStringLiteral("3")});
@@ -411,22 +434,27 @@ int read(QCoreApplication& app, const QStringList& args) {
                  QStringLiteral("kg"), QStringLiteral("0")});
     p.addOption({QStringLiteral("wait"), QStringLiteral("Settle time before each reading (TempoEspera)."),
                  QStringLiteral("ms"), QStringLiteral("0")});
-    p.addOption({QStringLiteral("db"), QStringLiteral("Plant database: read the station's parameters from it."),
+    p.addOption({QStringLiteral("db"),
+                 QStringLiteral("Plant database: read the station's parameters from it."),
                  QStringLiteral("file")});
-    p.addOption({QStringLiteral("company"), QStringLiteral("Company of the station's parameters."), QStringLiteral("n")});
+    p.addOption({QStringLiteral("company"), QStringLiteral("Company of the station's parameters."),
+                 QStringLiteral("n")});
     p.addOption({QStringLiteral("station"), QStringLiteral("Station name."), QStringLiteral("name")});
-    p.addOption({QStringLiteral("item"), QStringLiteral("Scale item (default: the station's default)."), QStringLiteral("n"),
-                 QStringLiteral("0")});
-    p.addOption({QStringLiteral("work-folder"), QStringLiteral("Folder of PORT.INI and PORTAS.INI."), QStringLiteral("dir")});
-    p.addOption({QStringLiteral("count"), QStringLiteral("Stop after this many readings."), QStringLiteral("n"),
-                 QStringLiteral("0")});
-    p.addOption({QStringLiteral("timeout"), QStringLiteral("Stop after this many milliseconds (default 10000)."),
-                 QStringLiteral("ms"), QStringLiteral("10000")});
+    p.addOption({QStringLiteral("item"), QStringLiteral("Scale item (default: the station's default)."),
+                 QStringLiteral("n"), QStringLiteral("0")});
+    p.addOption({QStringLiteral("work-folder"), QStringLiteral("Folder of PORT.INI and PORTAS.INI."),
+                 QStringLiteral("dir")});
+    p.addOption({QStringLiteral("count"), QStringLiteral("Stop after this many readings."),
+                 QStringLiteral("n"), QStringLiteral("0")});
+    p.addOption({QStringLiteral("timeout"),
+                 QStringLiteral("Stop after this many milliseconds (default 10000)."), QStringLiteral("ms"),
+                 QStringLiteral("10000")});
     addFrameOptions(p);
     p.process(args);
 
     vorna::installDialogs(std::make_unique<ConsoleDialogs>());
-    if (p.isSet(QStringLiteral("work-folder"))) weighing::setWorkFolder(p.value(QStringLiteral("work-folder")));
+    if (p.isSet(QStringLiteral("work-folder")))
+        weighing::setWorkFolder(p.value(QStringLiteral("work-folder")));
 
     std::unique_ptr<db::Connection> connection;
     weighing::TParametrizacaoPeriferico params;
@@ -436,9 +464,9 @@ int read(QCoreApplication& app, const QStringList& args) {
             o.create = false;
             connection = db::Connection::open(p.value(QStringLiteral("db")), o);
             weighing::registerWeighingServerObjects(*connection);
-            params = weighing::LoadPeripheralParameters(*connection, p.value(QStringLiteral("company")).toInt(),
-                                                        p.value(QStringLiteral("station")),
-                                                        p.value(QStringLiteral("item")).toInt());
+            params = weighing::LoadPeripheralParameters(
+                *connection, p.value(QStringLiteral("company")).toInt(), p.value(QStringLiteral("station")),
+                p.value(QStringLiteral("item")).toInt());
             if (!params.Parametrizado) {
                 err() << weighing::messages::balancaNaoParametrizada() << Qt::endl;
                 return 2;
@@ -478,21 +506,23 @@ int read(QCoreApplication& app, const QStringList& args) {
     reader.setParameters(params);
     const qint64 wanted = p.value(QStringLiteral("count")).toLongLong();
     qint64 readings = 0;
-    QObject::connect(&reader, &weighing::ScaleReader::readingReady, &app, [&](const weighing::ScaleReading& r) {
-        if (wanted > 0 && readings >= wanted) return;
-        out() << r.at.toString(QStringLiteral("HH:mm:ss.zzz")) << "  " << r.text.rightJustified(10) << "  "
-              << (r.stable ? QStringLiteral("estável  ") : QStringLiteral("instável")) << "  "
-              << escaped(r.raw.toLatin1()) << Qt::endl;
-        if (wanted > 0 && ++readings >= wanted) app.quit();
-    });
-    QObject::connect(&reader, &weighing::ScaleReader::statusChanged, &app, [](weighing::ScaleReader::Status s) {
-        out() << "# balança " << statusText(s) << Qt::endl;
-    });
+    QObject::connect(
+        &reader, &weighing::ScaleReader::readingReady, &app, [&](const weighing::ScaleReading& r) {
+            if (wanted > 0 && readings >= wanted) return;
+            out() << r.at.toString(QStringLiteral("HH:mm:ss.zzz")) << "  " << r.text.rightJustified(10)
+                  << "  " << (r.stable ? QStringLiteral("estável  ") : QStringLiteral("instável")) << "  "
+                  << escaped(r.raw.toLatin1()) << Qt::endl;
+            if (wanted > 0 && ++readings >= wanted) app.quit();
+        });
+    QObject::connect(
+        &reader, &weighing::ScaleReader::statusChanged, &app,
+        [](weighing::ScaleReader::Status s) { out() << "# balança " << statusText(s) << Qt::endl; });
     if (!reader.open(connection.get())) {
         err() << "vorna-scale-sim: balança não conectada" << Qt::endl;
         return 1;
     }
-    QTimer::singleShot(std::max(1, p.value(QStringLiteral("timeout")).toInt()), &app, &QCoreApplication::quit);
+    QTimer::singleShot(std::max(1, p.value(QStringLiteral("timeout")).toInt()), &app,
+                       &QCoreApplication::quit);
     app.exec();
     reader.close();
     return wanted > 0 && readings < wanted ? 1 : 0;
@@ -508,7 +538,8 @@ int main(int argc, char* argv[]) {
     const QString command = args.size() > 1 ? args[1] : QString();
     if (command == QStringLiteral("serve")) return serve(app, args);
     if (command == QStringLiteral("read")) return read(app, args);
-    err() << "uso: vorna-scale-sim serve --serial|--tcp PORTA [opções] | read --port NOME|--tcp HOST:PORTA|--db ARQUIVO "
+    err() << "uso: vorna-scale-sim serve --serial|--tcp PORTA [opções] | read --port NOME|--tcp "
+             "HOST:PORTA|--db ARQUIVO "
              "[opções]   (--help em cada comando)"
           << Qt::endl;
     return 2;

@@ -21,23 +21,23 @@ void selectData(QComboBox* box, const QVariant& value) {
 } // namespace
 
 PortSetupDialog::PortSetupDialog(QWidget* parent)
-    : QDialog(parent),
-      m_port(new QComboBox(this)),
-      m_baud(new QComboBox(this)),
-      m_dataBits(new QComboBox(this)),
-      m_stopBits(new QComboBox(this)),
-      m_parity(new QComboBox(this)),
+    : QDialog(parent), m_port(new QComboBox(this)), m_baud(new QComboBox(this)),
+      m_dataBits(new QComboBox(this)), m_stopBits(new QComboBox(this)), m_parity(new QComboBox(this)),
       m_flow(new QComboBox(this)) {
     setWindowTitle(QStringLiteral("Configuração da Porta Serial"));
     setObjectName(QStringLiteral("PortSetupDialog"));
 
     m_port->setEditable(true);
-    for (int n = 1; n <= 20; ++n) m_port->addItem(QStringLiteral("COM%1").arg(n));
-    for (const QString& device : systemSerialPorts()) m_port->addItem(device);
+    for (int n = 1; n <= 20; ++n)
+        m_port->addItem(QStringLiteral("COM%1").arg(n));
+    for (const QString& device : systemSerialPorts())
+        m_port->addItem(device);
 
-    for (int rate : {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000})
+    for (int rate :
+         {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000})
         m_baud->addItem(QString::number(rate), rate);
-    for (int bits : {5, 6, 7, 8}) m_dataBits->addItem(QString::number(bits), bits);
+    for (int bits : {5, 6, 7, 8})
+        m_dataBits->addItem(QString::number(bits), bits);
     m_stopBits->addItem(QStringLiteral("1"), int(QSerialPort::OneStop));
     m_stopBits->addItem(QStringLiteral("1,5"), int(QSerialPort::OneAndHalfStop));
     m_stopBits->addItem(QStringLiteral("2"), int(QSerialPort::TwoStop));

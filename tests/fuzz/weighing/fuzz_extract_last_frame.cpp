@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString stop = data[1] ? QString(QChar(char16_t(data[1]))) : QString();
     const QString text = QString::fromLatin1(reinterpret_cast<const char*>(data + 3), qsizetype(size - 3));
     const QString frame = weighing::ExtractLastFrame(start, stop, text);
-    if (!frame.isEmpty() && (!frame.startsWith(start) || !frame.endsWith(stop) || !text.contains(frame))) __builtin_trap();
+    if (!frame.isEmpty() && (!frame.startsWith(start) || !frame.endsWith(stop) || !text.contains(frame)))
+        __builtin_trap();
 
     weighing::PacketSplitter splitter(start, stop, 1 + data[2] * 4);
     for (const QString& piece : text.split(QLatin1Char('|'))) {
