@@ -4,7 +4,7 @@
 
 #include "weighing/Balanca.h"
 #include "weighing/PacketSplitter.h"
-#include "weighing/ScaleFrame.h"
+#include "weighing/Pesagem.h"
 #include "weighing/ScaleReader.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "weighing/Balanca.h"
 #include "weighing/PacketSplitter.h"
 #include "weighing/PeripheralParameters.h"
-#include "weighing/ScaleFrame.h"
+#include "weighing/Pesagem.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -4,7 +4,6 @@
 #include "db/Connection.h"
 #include "server/Server.h"
 #include "weighing/PeripheralPort.h"
-#include "weighing/ServerScaleProcedures.h"
 
 #include <QSerialPort>
 #include <QTemporaryDir>
@@ -22,7 +21,6 @@ protected:
         app();
         conn = db::Connection::open(dir.filePath(QStringLiteral("plant.db")));
         server::install(*conn);
-        registerWeighingServerObjects(*conn);
         native(R"(INSERT INTO "vorna_pcp.balanca"(id_balanca, nome_modelo_balanca, rotina, forma_envio_peso,
                     posicao_inicio_seq_pesagem, tamanho_seq_pesagem) VALUES (1, 'lider', 'm', 7, 8, 9))");
         native(

@@ -14,7 +14,7 @@
 #include "weighing/PeripheralParameters.h"
 #include "weighing/PortNames.h"
 #include "weighing/ScaleReader.h"
-#include "weighing/ServerScaleProcedures.h"
+#include "server/ScalePackages.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -463,7 +463,7 @@ int read(QCoreApplication& app, const QStringList& args) {
             db::Connection::Options o;
             o.create = false;
             connection = db::Connection::open(p.value(QStringLiteral("db")), o);
-            weighing::registerWeighingServerObjects(*connection);
+            server::registerScalePackages(*connection);
             params = weighing::LoadPeripheralParameters(
                 *connection, p.value(QStringLiteral("company")).toInt(), p.value(QStringLiteral("station")),
                 p.value(QStringLiteral("item")).toInt());

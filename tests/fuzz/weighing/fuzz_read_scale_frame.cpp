@@ -1,5 +1,5 @@
 // The model routine on any stream of packets, with and without gathering.
-#include "weighing/ScaleFrame.h"
+#include "weighing/Pesagem.h"
 
 #include <QStringList>
 #include <cmath>

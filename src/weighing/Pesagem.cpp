@@ -1,4 +1,4 @@
-#include "weighing/ScaleFrame.h"
+#include "weighing/Pesagem.h"
 
 #include "weighing/WeightFormat.h"
 

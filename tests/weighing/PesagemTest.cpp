@@ -1,4 +1,4 @@
-#include "weighing/ScaleFrame.h"
+#include "weighing/Pesagem.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
