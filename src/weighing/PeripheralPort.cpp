@@ -4,15 +4,13 @@
 #include "services/Dialogs.h"
 #include "weighing/Messages.h"
 #include "weighing/PortNames.h"
+#include "weighing/ScaleLog.h"
 
 #include <QDir>
-#include <QLoggingCategory>
 #include <QSerialPort>
 #include <QSet>
 #include <QSettings>
 #include <QTcpSocket>
-
-Q_LOGGING_CATEGORY(lcScale, "vorna.scale")
 
 namespace weighing {
 
@@ -165,7 +163,8 @@ void StorePortSettings(const QSerialPort& port, const QString& folder, const QSt
     ini.endGroup();
     ini.sync();
     if (ini.status() != QSettings::NoError)
-        qCWarning(lcScale) << "could not store the port settings in" << ini.fileName();
+        qCWarning(lcScale).noquote() << "não foi possível gravar as configurações da porta em"
+                                     << ini.fileName();
 }
 
 bool LoadPortSettings(QSerialPort& port, const QString& folder, const QString& fileName) {
@@ -208,7 +207,7 @@ bool OpenPeripheralPort(QSerialPort& port, const TParametrizacaoPeriferico& p) {
     }
     setPortStationName(port, p.PortaComunicacao);
     if (!port.open(QIODevice::ReadWrite)) {
-        qCWarning(lcScale) << "opening" << port.portName() << "failed:" << port.errorString();
+        qCWarning(lcScale).noquote() << "a porta" << port.portName() << "não abriu:" << port.errorString();
         return false;
     }
     port.clear();

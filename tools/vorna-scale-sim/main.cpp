@@ -296,20 +296,6 @@ public:
     bool inputText(const QString&, const QString&, QString&, bool) override { return false; }
 };
 
-QString statusText(weighing::ScaleReader::Status s) {
-    switch (s) {
-    case weighing::ScaleReader::Status::Closed:
-        return QStringLiteral("desconectada");
-    case weighing::ScaleReader::Status::Connecting:
-        return QStringLiteral("conectando");
-    case weighing::ScaleReader::Status::Silent:
-        return QStringLiteral("sem leituras");
-    case weighing::ScaleReader::Status::Live:
-        return QStringLiteral("recebendo");
-    }
-    return {};
-}
-
 void addFrameOptions(QCommandLineParser& p) {
     p.addOption({QStringLiteral("layout"), QStringLiteral("generic, toledo or lider (default generic)."),
                  QStringLiteral("layout"), QStringLiteral("generic")});
@@ -516,7 +502,7 @@ int read(QCoreApplication& app, const QStringList& args) {
         });
     QObject::connect(
         &reader, &weighing::ScaleReader::statusChanged, &app,
-        [](weighing::ScaleReader::Status s) { out() << "# balança " << statusText(s) << Qt::endl; });
+        [](weighing::ScaleReader::Status s) { out() << "# " << weighing::statusText(s) << Qt::endl; });
     if (!reader.open(connection.get())) {
         err() << "vorna-scale-sim: balança não conectada" << Qt::endl;
         return 1;
