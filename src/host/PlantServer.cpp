@@ -1,7 +1,5 @@
 #include "host/PlantServer.h"
 
-#include "integrations/EcoTraceServer.h"
-#include "integrations/IntegrationLogPackage.h"
 #include "server/Server.h"
 #include "weighing/ServerScaleProcedures.h"
 
@@ -14,8 +12,6 @@ void installPlantServer(db::Connection& conn) {
 
 void installPlantServerObjects(db::Connection& conn) {
     weighing::registerWeighingServerObjects(conn);
-    integrations::installIntegrationLogPackage(conn);
-    integrations::registerEcoTraceLogProcedure(conn);
 }
 
 } // namespace vorna::host

@@ -4,7 +4,7 @@
 #include "integrations/FMXAutenticacao.h"
 #include "integrations/FMXRecursosAPI.h"
 #include "integrations/MapeamentoDadosParaJSON.h"
-#include "integrations/MetodosECOTRACE.h"
+#include "integrations/FMXEcoTrace.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

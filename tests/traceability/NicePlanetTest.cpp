@@ -1,5 +1,4 @@
 #include "TraceabilityFixture.h"
-#include "integrations/IntegrationLogPackage.h"
 #include "integrations/NicePlanetAPI.h"
 #include "services/Dialogs.h"
 
@@ -36,7 +35,6 @@ class NicePlanetFixture : public PlantFixture {
 protected:
     void SetUp() override {
         PlantFixture::SetUp();
-        integrations::installIntegrationLogPackage(*m_conn);
         addCompany(1, QStringLiteral("12.345.678/0001-90"));
         m_conn->executeNative(QStringLiteral(
             "INSERT INTO \"vorna_pec.parametro_ordem_compra_gado\"(codigo_empresa, niceplanet_id_api, "

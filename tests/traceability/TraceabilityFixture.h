@@ -1,13 +1,12 @@
 #pragma once
 
-// A plant file with the server installed and the log procedures of the traceability
-// clients registered, the alias "Data_Base" pointing at it, and a loopback service whose
+// A plant file with the server installed (the log procedures of the traceability clients
+// among its packages), the alias "Data_Base" pointing at it, and a loopback service whose
 // answers the test scripts per path.
 
 #include "LoopbackServer.h"
 #include "db/Connection.h"
 #include "integrations/DatabaseAliases.h"
-#include "integrations/EcoTraceServer.h"
 #include "integrations/HttpClient.h"
 #include "server/Server.h"
 
@@ -128,7 +127,6 @@ protected:
         m_path = m_dir.filePath(QStringLiteral("planta.db"));
         m_conn = db::Connection::open(m_path);
         server::install(*m_conn);
-        integrations::registerEcoTraceLogProcedure(*m_conn);
         db::Connection* c = m_conn.get();
         m_previousResolver =
             integrations::setDatabaseAliasResolver([c](const QString& alias) -> db::Connection* {
