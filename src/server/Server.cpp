@@ -1,5 +1,7 @@
 #include "server/Server.h"
 
+#include "db/IntegrationLog.h"
+#include "server/IntegrationLogPackage.h"
 #include "server/ScalePackages.h"
 #include "server/Schema.h"
 #include "server/ServerState.h"
@@ -96,6 +98,15 @@ void registerSequenceRouting(db::Connection& conn, const std::shared_ptr<detail:
                           });
 }
 
+// The clients' own session for the log: a connection on the log's file of the session's plant.
+std::unique_ptr<db::Connection> autonomousSessionFor(db::Connection& session) {
+    const QString plant = session.path();
+    if (plant.isEmpty())
+        throw db::DatabaseError(QStringLiteral("Uma planta sem arquivo não tem sessão própria para o log de "
+                                               "integração."));
+    return openIntegrationConnection(plant);
+}
+
 double clockOffsetSetting(db::Connection& conn) {
     db::Statement s = conn.prepareNative(
         QStringLiteral("SELECT valor FROM \"vorna.servidor_config\" WHERE chave = 'CLOCK_OFFSET_DAYS'"));
@@ -120,6 +131,8 @@ void install(db::Connection& conn, const InstallOptions& options) {
     detail::registerCorePackages(conn, state);
     detail::registerCattlePackages(conn);
     registerScalePackages(conn);
+    registerIntegrationLogPackage(conn);
+    db::integration_log::setAutonomousSessionFactory(autonomousSessionFor);
     if (!options.user.isEmpty()) conn.setUser(options.user);
     if (schemaVersion(conn) >= 2) conn.setClockOffsetDays(clockOffsetSetting(conn));
     {
