@@ -1,16 +1,16 @@
-#include "TestPlant.h"
 #include "server/DemoPlant.h"
 #include "server/Loader.h"
 #include "server/Native.h"
 #include "server/Schema.h"
 #include "server/SyntheticPlant.h"
 #include "server/Users.h"
+#include "support/TempPlant.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <cmath>
 
-class PlantTest : public TestPlant {
+class PlantTest : public vorna::test::TempPlant {
 protected:
     int64_t count(const QString& sql) { return server::nativeScalar(*m_conn, sql).toInt(); }
 };
@@ -162,9 +162,8 @@ TEST_F(PlantTest, SyntheticPlantLoadsDaysOfHistoryConsistently) {
               count(QStringLiteral("SELECT MAX(id_ordem_compra_gado) FROM \"vorna_pec.ordem_compra_gado\"")));
 }
 
-#ifdef VORNA_DB_TOOL
 // The tool as the IT staff run it: exit codes and messages.
-class ToolTest : public TestPlant {
+class ToolTest : public vorna::test::TempPlant {
 protected:
     struct Result {
         int code;
@@ -186,13 +185,9 @@ TEST_F(ToolTest, DemoThenSqlShowsWhatTheModuleSees) {
     const QString file = m_dir.filePath(QStringLiteral("demo.db"));
     auto r = run({QStringLiteral("demo"), file});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    // The module's own statement once the dialect is translated; the engine's form before.
-    const QString statement =
-        translatorReady()
-            ? QStringLiteral(
-                  "select vorna.pkg_vorna.get_empresa empresa, count(*) n from vorna_pcp.linha_producao")
-            : QStringLiteral("select \"vorna.pkg_vorna.get_empresa\"() empresa, count(*) n from "
-                             "\"vorna_pcp.linha_producao\"");
+    // The module's own statement, in its dialect.
+    const QString statement = QStringLiteral(
+        "select vorna.pkg_vorna.get_empresa empresa, count(*) n from vorna_pcp.linha_producao");
     r = run({QStringLiteral("sql"), file, statement});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("| empresa | n |"), Qt::CaseInsensitive))
@@ -246,4 +241,3 @@ TEST_F(ToolTest, GenerateReportsRowsPerSecond) {
     EXPECT_EQ(run({QStringLiteral("generate"), file, QStringLiteral("--years"), QStringLiteral("zero")}).code,
               2);
 }
-#endif

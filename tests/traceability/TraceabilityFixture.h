@@ -1,8 +1,8 @@
 #pragma once
 
-// A plant file with the server installed and the log procedures of the traceability
-// clients registered, the alias "Data_Base" pointing at it, and a loopback service whose
-// answers the test scripts per path.
+// The traceability clients' plant: the temporary plant with the log procedures of the
+// clients registered and the alias "Data_Base" pointing at its session, the registry
+// helpers, and a loopback service whose answers the test scripts per path.
 
 #include "LoopbackServer.h"
 #include "db/Connection.h"
@@ -10,10 +10,9 @@
 #include "integrations/EcoTraceServer.h"
 #include "integrations/HttpClient.h"
 #include "server/Server.h"
+#include "support/TempPlant.h"
 
-#include <QTemporaryDir>
 #include <deque>
-#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -121,13 +120,11 @@ struct LogRow {
     QString mensagemRetorno;
 };
 
-class PlantFixture : public ::testing::Test {
+class PlantFixture : public vorna::test::TempPlant {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_path = m_dir.filePath(QStringLiteral("planta.db"));
-        m_conn = db::Connection::open(m_path);
-        server::install(*m_conn);
+        TempPlant::SetUp();
+        if (HasFatalFailure()) return;
         integrations::registerEcoTraceLogProcedure(*m_conn);
         db::Connection* c = m_conn.get();
         m_previousResolver =
@@ -135,7 +132,10 @@ protected:
                 return alias.compare(u"Data_Base", Qt::CaseInsensitive) == 0 ? c : nullptr;
             });
     }
-    void TearDown() override { integrations::setDatabaseAliasResolver(m_previousResolver); }
+    void TearDown() override {
+        integrations::setDatabaseAliasResolver(m_previousResolver);
+        TempPlant::TearDown();
+    }
 
     db::Connection& registry() { return server::integrationWriter(*m_conn); }
 
@@ -186,9 +186,6 @@ protected:
     }
     void clearLog() { registry().executeNative(QStringLiteral("DELETE FROM \"vorna_mat.integracao_log\"")); }
 
-    QTemporaryDir m_dir;
-    QString m_path;
-    std::unique_ptr<db::Connection> m_conn;
     integrations::DatabaseAliasResolver m_previousResolver;
 };
 

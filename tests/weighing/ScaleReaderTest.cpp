@@ -1,6 +1,7 @@
 #include "weighing/ScaleReader.h"
 
 #include "TestSupport.h"
+#include "support/ManualClock.h"
 
 #include <QSerialPort>
 #include <QTcpServer>
@@ -111,8 +112,8 @@ TEST_F(ReaderTest, ModelRoutineShowsTheMaskedWeightAndTheChosenStability) {
 }
 
 TEST_F(ReaderTest, SettleTimeIsWaitedBeforeEachReading) {
-    auto clock = std::make_unique<vorna::ManualClock>(QDateTime(QDate(2026, 12, 15), QTime(8, 0)));
-    vorna::ManualClock* manual = clock.get();
+    auto clock = std::make_unique<vorna::test::ManualClock>(QDateTime(QDate(2026, 12, 15), QTime(8, 0)));
+    vorna::test::ManualClock* manual = clock.get();
     ClockScope scope(std::move(clock));
     auto p = genericStation();
     p.TempoEspera = 150;
