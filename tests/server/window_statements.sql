@@ -566,3 +566,721 @@ SELECT ID_RECEBIMENTO_GADO_INTEGRA
   FROM VORNA_PEC.RECEBIMENTO_GADO
  WHERE ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO
 /
+
+
+-- ===================================================================================
+-- Receipt entry: supplier, truck, driver, truck weighing, items and the ticket.
+-- ===================================================================================
+
+-- @name TF_RecebimentoGadoDetalheRecebimento.Q_Item
+-- @bind ID_RECEBIMENTO_GADO = 3
+-- @rows
+SELECT I.ID_ESPECIE_GADO "Código Espécie",
+       E.DESCRICAO "Espécie",
+       I.QUANTIDADE "Quantidade",
+       I.ID_RECEBIMENTO_GADO,
+       I.ID_ITEM_RECEBIMENTO_GADO,
+       I.ID_RACA,
+       R.CODIGO_RACA,
+       R.DESCRICAO DESCRICAO_RACA,
+       RE.ID_ORDEM_COMPRA_GADO
+  FROM VORNA_PEC.ITEM_RECEBIMENTO_GADO I
+  JOIN VORNA_PEC.RECEBIMENTO_GADO RE ON RE.ID_RECEBIMENTO_GADO = I.ID_RECEBIMENTO_GADO
+  JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = I.ID_ESPECIE_GADO
+  LEFT JOIN VORNA_PEC.RACA R ON R.ID_RACA = I.ID_RACA
+ WHERE I.ID_RECEBIMENTO_GADO = :ID_RECEBIMENTO_GADO
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimento.Upd_Item.Insert
+-- @bind "Código Espécie" = 2
+-- @bind "Quantidade" = 5
+-- @bind ID_RECEBIMENTO_GADO = 3
+-- @bind ID_ITEM_RECEBIMENTO_GADO = 9001
+-- @bind ID_RACA = 1
+-- @rows
+INSERT INTO VORNA_PEC.ITEM_RECEBIMENTO_GADO
+  (ID_ESPECIE_GADO, QUANTIDADE, ID_RECEBIMENTO_GADO, ID_ITEM_RECEBIMENTO_GADO, ID_RACA)
+VALUES
+  (:"Código Espécie", :"Quantidade", :ID_RECEBIMENTO_GADO, :ID_ITEM_RECEBIMENTO_GADO, :ID_RACA)
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimento.Upd_Item.Modify
+-- @bind "Código Espécie" = 2
+-- @bind "Quantidade" = 31
+-- @bind ID_RACA = 2
+-- @bind OLD_ID_ITEM_RECEBIMENTO_GADO = 3
+-- @rows
+UPDATE VORNA_PEC.ITEM_RECEBIMENTO_GADO
+   SET ID_ESPECIE_GADO = :"Código Espécie",
+       QUANTIDADE = :"Quantidade",
+       ID_RACA = :ID_RACA
+ WHERE ID_ITEM_RECEBIMENTO_GADO = :OLD_ID_ITEM_RECEBIMENTO_GADO
+/
+
+-- An item whose animals are in pens cannot go (the pens refer to it).
+-- @name TF_RecebimentoGadoDetalheRecebimento.Upd_Item.Delete
+-- @bind OLD_ID_ITEM_RECEBIMENTO_GADO = 9999
+DELETE FROM VORNA_PEC.ITEM_RECEBIMENTO_GADO
+ WHERE ID_ITEM_RECEBIMENTO_GADO = :OLD_ID_ITEM_RECEBIMENTO_GADO
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimento.Q_Funcionario
+-- @rows
+SELECT PERMITE_RECEPCIONAR_ESPECIE,
+       PERMITE_PESOMANUAL_RECEBIMENTO
+  FROM VORNA_RH.FUNCIONARIO
+ WHERE USERNAME = USER
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimento.Q_Ticket
+-- @bind ID_PESAGEM_GADO = 1
+-- @rows
+SELECT PG.ID_PESAGEM_GADO,
+       PG.DATA,
+       RG.PLACA_CAMINHAO PLACA,
+       PG.PESO_BRUTO,
+       PG.TARA,
+       PG.PESO_LIQUIDO,
+       RG.OBSERVACAO,
+       TO_CHAR(PG.DATA_PESO_BRUTO, 'DD/MM/YYYY') "DATA_PESO_BRUTO",
+       TO_CHAR(PG.DATA_TARA, 'DD/MM/YYYY') "DATA_TARA",
+       TO_CHAR(PG.DATA_PESO_BRUTO, 'HH24:MI') "HORÁRIO PESO BRUTO",
+       TO_CHAR(PG.DATA_TARA, 'HH24:MI') "HORÁRIO TARA"
+  FROM VORNA_PEC.RECEBIMENTO_GADO RG,
+       VORNA_PEC.PESAGEM_GADO PG
+ WHERE RG.ID_PESAGEM_GADO = PG.ID_PESAGEM_GADO
+   AND PG.ID_PESAGEM_GADO = :ID_PESAGEM_GADO
+/
+
+-- The pen weighings of the receipt's items, for the 40-column ticket.
+-- @name TF_RecebimentoGadoDetalheRecebimento.Q_Pesagem
+-- @bind ID_RECEBIMENTO_GADO = 1
+-- @rows
+SELECT SUM(DECODE(LAP.TIPO_PESAGEM, 'V', LAP.PESO, 0)) PESO_VIVO,
+       LAP.ID_LOTE_ABATE_PESAGEM,
+       LAP.ID_LOTE_ABATE_CURRAL,
+       LAP.ID_ITEM_RECEBIMENTO_GADO,
+       LAP.NUMERO_CURRAL,
+       LAP.QUANTIDADE,
+       LAP.PESO,
+       LAP.TARA,
+       LAP.MANUAL,
+       LAP.TIPO_PESAGEM,
+       LAP.DATA_CRIACAO,
+       LAP.USUARIO_CRIACAO,
+       SUM(LAP.PESO) OVER () TOTAL_PESO,
+       SUM(LAP.QUANTIDADE) OVER () TOTAL_QUANTIDADE
+  FROM VORNA_PEC.LOTE_ABATE_PESAGEM LAP
+  JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO IRG ON IRG.ID_ITEM_RECEBIMENTO_GADO = LAP.ID_ITEM_RECEBIMENTO_GADO
+ WHERE IRG.ID_RECEBIMENTO_GADO = :ID_RECEBIMENTO_GADO
+ GROUP BY LAP.ID_LOTE_ABATE_PESAGEM, LAP.ID_LOTE_ABATE_CURRAL, LAP.ID_ITEM_RECEBIMENTO_GADO, LAP.NUMERO_CURRAL,
+          LAP.QUANTIDADE, LAP.PESO, LAP.TARA, LAP.MANUAL, LAP.TIPO_PESAGEM, LAP.DATA_CRIACAO, LAP.USUARIO_CRIACAO
+ ORDER BY LAP.ID_LOTE_ABATE_PESAGEM DESC
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimento.PesquisaPecuarista
+-- @rows
+SELECT DISTINCT E.CODIGO_ENTIDADE "Entidade",
+       E.NOME "Nome",
+       E.CPF_CNPJ "CPF/CNPJ"
+  FROM VORNA_VEN.V_ENTIDADE E
+  JOIN VORNA_VEN.RELACIONAMENTO_ENTIDADE R ON R.ID_ENTIDADE = E.ID_ENTIDADE
+  JOIN VORNA_VEN.TIPO_ENTIDADE T ON T.ID_TIPO_ENTIDADE = R.ID_TIPO_ENTIDADE
+ WHERE T.CODIGO_TIPO_ENTIDADE = 5
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimento.DBEditPecuaristaExit
+-- @bind CODIGO_ENTIDADE = 1002
+-- @rows
+SELECT E.NOME,
+       E.ID_ENTIDADE
+  FROM VORNA_VEN.ENTIDADE E
+  JOIN VORNA_VEN.RELACIONAMENTO_ENTIDADE R ON R.ID_ENTIDADE = E.ID_ENTIDADE
+  JOIN VORNA_VEN.TIPO_ENTIDADE T ON T.ID_TIPO_ENTIDADE = R.ID_TIPO_ENTIDADE
+ WHERE E.CODIGO_ENTIDADE = :CODIGO_ENTIDADE
+   AND T.CODIGO_TIPO_ENTIDADE = 5
+/
+
+-- The producer's properties, with their phone.
+-- @name TF_RecebimentoGadoDetalheRecebimento.PesquisaPropriedade
+-- @bind ID_ENTIDADE = 2
+-- @rows
+SELECT ID_PROPRIEDADE_RURAL "Propriedade Rural",
+       INSCRICAO_PRODUTOR "Inscrição Produtor",
+       CEP "Cep",
+       CNPJ_PROPRIEDADE "CNPJ",
+       ENDERECO || ' ' || NUMERO "Endereço",
+       TELEFONE "Telefone"
+  FROM VORNA_PEC.PROPRIEDADE_RURAL
+ WHERE ID_ENTIDADE = :ID_ENTIDADE
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimento.DBEditPropriedadeExit
+-- @bind ID_PROPRIEDADE_RURAL = 2
+-- @rows
+SELECT DESCRICAO
+  FROM VORNA_PEC.PROPRIEDADE_RURAL
+ WHERE ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimento.PesquisaPesagem
+-- @bind ID_ORDEM_COMPRA_GADO = 2
+-- @rows
+SELECT ID_PESAGEM_GADO "Código",
+       PLACA_CAMINHAO "Placa",
+       DATA "Data",
+       MOTORISTA "Motorista"
+  FROM VORNA_PEC.PESAGEM_GADO
+ WHERE ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimento.DBEdit3Exit
+-- @bind ID_PESAGEM_GADO = 1
+-- @waits vorna.diferenca_data_hora/2
+-- @waits vorna.horas/1
+-- @rows
+SELECT T.KM_RODADO,
+       T.DATA_EMBARQUE,
+       T.DATA_CHEGADA,
+       T.MOTORISTA,
+       T.PLACA_CAMINHAO,
+       T.UF_PLACA,
+       LPAD(TRUNC(T.H), 2, '0') HORAS,
+       LPAD(ROUND(T.H - TRUNC(T.H), 2) * 100, 2, '0') MINUTOS
+  FROM (SELECT P.KM_RODADO,
+               P.DATA_EMBARQUE,
+               P.DATA_CHEGADA,
+               P.MOTORISTA,
+               P.PLACA_CAMINHAO,
+               P.UF_PLACA,
+               VORNA.HORAS(VORNA.DIFERENCA_DATA_HORA(P.DATA_CHEGADA, P.DATA_EMBARQUE)) H
+          FROM VORNA_PEC.PESAGEM_GADO P
+         WHERE P.ID_PESAGEM_GADO = :ID_PESAGEM_GADO) T
+/
+
+-- Travel time from the two editors' texts.
+-- @name TF_RecebimentoGadoDetalheRecebimento.AdrockDBDateTimeEdit5Exit
+-- @bind EMBARQUE = '14/12/2026 22:10:00'
+-- @bind CHEGADA = '15/12/2026 07:30:00'
+-- @waits vorna.diferenca_data_hora/2
+-- @waits vorna.horas/1
+-- @rows
+SELECT LPAD(TRUNC(T.H), 2, '0') HORAS,
+       LPAD(ROUND(T.H - TRUNC(T.H), 2) * 100, 2, '0') MINUTOS
+  FROM (SELECT VORNA.HORAS(VORNA.DIFERENCA_DATA_HORA(TO_DATE(:CHEGADA, 'DD/MM/YYYY HH24:MI:SS'),
+                                                     TO_DATE(:EMBARQUE, 'DD/MM/YYYY HH24:MI:SS'))) H
+          FROM DUAL) T
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimento.PesquisaTransportadora
+-- @rows
+SELECT T.SEQUENCIAL_TRANSPORTADORA "Código",
+       T.RAZAO_SOCIAL "Transportadora"
+  FROM VORNA_VEN.TRANSPORTADORA T
+  JOIN VORNA_VEN.V_ENTIDADE E ON E.ID_ENTIDADE = T.ID_ENTIDADE
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimento.DBEdit8Exit
+-- @bind SEQUENCIAL_TRANSPORTADORA = 3
+-- @rows
+SELECT RAZAO_SOCIAL
+  FROM VORNA_VEN.TRANSPORTADORA
+ WHERE SEQUENCIAL_TRANSPORTADORA = :SEQUENCIAL_TRANSPORTADORA
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimento.PesquisaFrota
+-- @rows
+SELECT CODIGO_TIPO "Código",
+       DESCRICAO "Descrição"
+  FROM VORNA_FRO.TIPO_FROTA
+ WHERE VISIBILIDADE_COMPRAS = 1
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimento.DBNumEdit4Exit
+-- @bind CODIGO_TIPO = 1
+-- @rows
+SELECT DESCRICAO
+  FROM VORNA_FRO.TIPO_FROTA
+ WHERE CODIGO_TIPO = :CODIGO_TIPO
+   AND VISIBILIDADE_COMPRAS = 1
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimento.PesquisaMotorista
+-- @rows
+SELECT F.CODIGO_FUNCIONARIO "Código",
+       F.NOME "Nome"
+  FROM VORNA_RH.FUNCIONARIO F
+  JOIN VORNA_VEN.V_ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE
+ WHERE F.SITUACAO = 'A'
+ ORDER BY F.NOME
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimento.edtMotoristaExit
+-- @bind CODIGO_FUNCIONARIO = 1
+-- @rows
+SELECT NOME
+  FROM VORNA_RH.FUNCIONARIO
+ WHERE CODIGO_FUNCIONARIO = :CODIGO_FUNCIONARIO
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimento.LocalizaVeiculo
+-- @bind PLACA = 'GAD3F67'
+-- @bind UF_PLACA = 'MT'
+-- @rows
+SELECT EQ.CODIGO_EQUIPAMENTO,
+       EQ.CARIMBO_RECEPCAO,
+       T.CODIGO_TIPO,
+       T.DESCRICAO,
+       T.VISIBILIDADE_COMPRAS
+  FROM VORNA_FRO.EQUIPAMENTO EQ
+  JOIN VORNA_FRO.TIPO_FROTA T ON T.CODIGO_TIPO = EQ.CODIGO_TIPO
+ WHERE EQ.NUMERO_PLACA = :PLACA
+   AND EQ.UF_PLACA = :UF_PLACA
+/
+
+-- A new item's species must have been bought: any species when the order buys by dead
+-- weight, else the species of the order's items.
+-- @name TF_RecebimentoGadoDetalheRecebimento.Q_ItemBeforePost.EspecieNegociada
+-- @bind ID_ORDEM_COMPRA_GADO = 3
+-- @bind ID_ESPECIE_GADO = 2
+-- @rows
+SELECT E.ID_ESPECIE_GADO
+  FROM VORNA_PEC.ESPECIE_GADO E
+ WHERE E.ID_ESPECIE_GADO = :ID_ESPECIE_GADO
+   AND (EXISTS (SELECT 1
+                  FROM VORNA_PEC.ORDEM_COMPRA_GADO O
+                 WHERE O.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO
+                   AND O.PESO_MORTO = 1)
+        OR EXISTS (SELECT 1
+                     FROM VORNA_PEC.ITEM_ORDEM_COMPRA_GADO IO
+                    WHERE IO.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO
+                      AND IO.ID_ESPECIE_GADO = E.ID_ESPECIE_GADO))
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimento.Q_ItemBeforePost.Raca
+-- @bind CODIGO_RACA = 'NEL'
+-- @rows
+SELECT ID_RACA
+  FROM VORNA_PEC.RACA
+ WHERE CODIGO_RACA = :CODIGO_RACA
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimento.ItensAutomatico
+-- @bind P_ID_ORDEM_COMPRA_GADO = 3
+-- @bind P_ID_RECEBIMENTO_GADO = 3
+-- @waits vorna_pec.pkg_item_recebimento_gado.inserir_itens_automatico
+BEGIN
+       vorna_pec.pkg_item_recebimento_gado.inserir_itens_automatico( :p_id_ordem_compra_gado, :p_id_recebimento_gado);
+END;
+/
+
+-- The plant's weighing register, cancelled weighings left out; the slaughter date is written
+-- into the statement as a quoted literal.
+-- @name TF_RecebimentoGadoDetalheRecebimento.PesquisaPesagemBalanca
+-- @rows
+SELECT P.ID_PESAGEM "Número",
+       P.PLACA "Placa",
+       P.DATA_CRIACAO "Data",
+       TO_CHAR(P.PESO_BRUTO, 'FM9999990D00') "Peso Bruto",
+       TO_CHAR(P.TARA, 'FM9999990D00') "Tara",
+       P.OBSERVACAO "Observação"
+  FROM VORNA_PEC.PESAGEM P,
+       VORNA_PEC.CATEGORIA_PESAGEM CA
+ WHERE P.ID_CATEGORIA_PESAGEM = CA.ID_CATEGORIA_PESAGEM
+   AND CA.VISUALIZA_RECEBIMENTO = 1
+   AND NVL(P.CANCELADO, 0) = 0
+   AND (P.DATA_CRIACAO + 3) >= '01/01/2000'
+ ORDER BY P.DATA_CRIACAO DESC, P.ID_PESAGEM DESC
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimento.b_PesagemClick
+-- @bind ID_PESAGEM = 1
+-- @rows
+SELECT PESO_BRUTO, DATA_PESO_BRUTO, TARA, DATA_TARA, PESO_LIQUIDO, PLACA, UF_PLACA
+  FROM VORNA_PEC.PESAGEM
+ WHERE ID_PESAGEM = :ID_PESAGEM
+/
+
+
+-- ===================================================================================
+-- Receipt item: species, head, breed and the pens of the animals; the order's lot number.
+-- ===================================================================================
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoDetalhe.Q_Curral
+-- @bind ID_ITEM_RECEBIMENTO_GADO = 1
+-- @rows
+SELECT L.NUMERO_CURRAL "Número Curral",
+       L.QUANTIDADE "Quantidade",
+       L.OBSERVACAO "Observação",
+       L.ID_LOTE_ABATE,
+       L.ID_LOTE_ABATE_CURRAL,
+       L.ID_ITEM_RECEBIMENTO_GADO,
+       L.SITUACAO,
+       L.QUANTIDADE_MORTO,
+       L.QUANTIDADE_REJEITADO,
+       L.QUANTIDADE_EMERGENCIA,
+       (SELECT COUNT(*)
+          FROM VORNA_PEC.CARCACA_PESAGEM C
+         WHERE C.ID_LOTE_ABATE = L.ID_LOTE_ABATE) CARCACA_PESAGEM,
+       L.RASTREADO,
+       LA.DATA,
+       LA.NUMERO_LOTE,
+       LA.SEQUENCIA
+  FROM VORNA_PEC.LOTE_ABATE_CURRAL L
+  LEFT JOIN VORNA_PEC.LOTE_ABATE LA ON LA.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+ WHERE L.ID_ITEM_RECEBIMENTO_GADO = :ID_ITEM_RECEBIMENTO_GADO
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoDetalhe.Upd_Curral.Insert
+-- @bind "Número Curral" = '12'
+-- @bind "Quantidade" = 3
+-- @bind "Observação" = 'Separados para inspeção'
+-- @bind ID_LOTE_ABATE = NULL
+-- @bind ID_LOTE_ABATE_CURRAL = 9001
+-- @bind ID_ITEM_RECEBIMENTO_GADO = 1
+-- @bind SITUACAO = 'C'
+-- @bind QUANTIDADE_MORTO = 0
+-- @bind QUANTIDADE_REJEITADO = 0
+-- @bind RASTREADO = 0
+-- @bind QUANTIDADE_EMERGENCIA = 0
+-- @rows
+INSERT INTO VORNA_PEC.LOTE_ABATE_CURRAL
+  (NUMERO_CURRAL, QUANTIDADE, OBSERVACAO, ID_LOTE_ABATE, ID_LOTE_ABATE_CURRAL, ID_ITEM_RECEBIMENTO_GADO, SITUACAO,
+   QUANTIDADE_MORTO, QUANTIDADE_REJEITADO, RASTREADO, QUANTIDADE_EMERGENCIA)
+VALUES
+  (:"Número Curral", :"Quantidade", :"Observação", :ID_LOTE_ABATE, :ID_LOTE_ABATE_CURRAL, :ID_ITEM_RECEBIMENTO_GADO,
+   :SITUACAO, :QUANTIDADE_MORTO, :QUANTIDADE_REJEITADO, :RASTREADO, :QUANTIDADE_EMERGENCIA)
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoDetalhe.Upd_Curral.Modify
+-- @bind "Número Curral" = '2'
+-- @bind "Quantidade" = 17
+-- @bind "Observação" = NULL
+-- @bind ID_LOTE_ABATE = 1
+-- @bind SITUACAO = 'R'
+-- @bind QUANTIDADE_MORTO = 1
+-- @bind QUANTIDADE_REJEITADO = 0
+-- @bind RASTREADO = 0
+-- @bind QUANTIDADE_EMERGENCIA = 0
+-- @bind OLD_ID_LOTE_ABATE_CURRAL = 1
+-- @rows
+UPDATE VORNA_PEC.LOTE_ABATE_CURRAL
+   SET NUMERO_CURRAL = :"Número Curral",
+       QUANTIDADE = :"Quantidade",
+       OBSERVACAO = :"Observação",
+       ID_LOTE_ABATE = :ID_LOTE_ABATE,
+       SITUACAO = :SITUACAO,
+       QUANTIDADE_MORTO = :QUANTIDADE_MORTO,
+       QUANTIDADE_REJEITADO = :QUANTIDADE_REJEITADO,
+       RASTREADO = :RASTREADO,
+       QUANTIDADE_EMERGENCIA = :QUANTIDADE_EMERGENCIA
+ WHERE ID_LOTE_ABATE_CURRAL = :OLD_ID_LOTE_ABATE_CURRAL
+/
+
+-- A pen with weighings cannot go (they refer to it).
+-- @name TF_RecebimentoGadoDetalheRecebimentoDetalhe.Upd_Curral.Delete
+-- @bind OLD_ID_LOTE_ABATE_CURRAL = 9999
+DELETE FROM VORNA_PEC.LOTE_ABATE_CURRAL
+ WHERE ID_LOTE_ABATE_CURRAL = :OLD_ID_LOTE_ABATE_CURRAL
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoDetalhe.Q_CarcacaOrdem
+-- @bind ID_ORDEM_COMPRA_GADO = 2
+SELECT 1
+  FROM VORNA_PEC.CARCACA_PESAGEM C
+  JOIN VORNA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = C.ID_LOTE_ABATE
+ WHERE L.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoDetalhe.Q_Parametros
+-- @bind ID_ORDEM_COMPRA_GADO = 2
+-- @rows
+SELECT P.LOCAL_RECEBIMENTO_ANIMAIS,
+       P.TIPO_LOTE_ABATE
+  FROM VORNA_PEC.PARAMETROS P
+  JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.CODIGO_EMPRESA = P.CODIGO_EMPRESA
+ WHERE O.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoDetalhe.Q_NumeroLote
+-- @bind ID_ORDEM_COMPRA_GADO = 2
+-- @rows
+SELECT NUMERO_LOTE
+  FROM VORNA_PEC.LOTE_ABATE
+ WHERE ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO
+   AND ROWNUM = 1
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoDetalhe.PesquisaEspecie
+-- @rows
+SELECT DESCRICAO "Espécie",
+       ID_ESPECIE_GADO "Código"
+  FROM VORNA_PEC.ESPECIE_GADO
+ WHERE ATIVO = 1
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoDetalhe.DBEdit1Exit
+-- @bind ID_ESPECIE_GADO = 1
+-- @rows
+select descricao, ativo from vorna_pec.especie_gado where id_especie_gado =:id_especie_gado
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoDetalhe.PesquisaRaca
+-- @rows
+SELECT CODIGO_RACA "Código",
+       DESCRICAO "Descrição"
+  FROM VORNA_PEC.RACA
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoDetalhe.DBEdit5Exit
+-- @bind CODIGO_RACA = 'ANG'
+-- @rows
+SELECT DESCRICAO
+  FROM VORNA_PEC.RACA
+ WHERE CODIGO_RACA = :CODIGO_RACA
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoDetalhe.Q_CurralAfterInsert
+-- @bind ID_ORDEM_COMPRA_GADO = 3
+-- @rows
+SELECT NVL(RASTREADO, 0) RASTREADO
+  FROM VORNA_PEC.ORDEM_COMPRA_GADO
+ WHERE ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoDetalhe.Q_CurralAfterPost
+-- @bind SITUACAO = 'R'
+-- @bind ID_LOTE_ABATE = 1
+-- @rows
+UPDATE VORNA_PEC.LOTE_ABATE
+   SET SITUACAO_LOTE = :SITUACAO
+ WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE
+/
+
+-- The head allocated to pens must not exceed the item's head.
+-- @name TF_RecebimentoGadoDetalheRecebimentoDetalhe.Q_TotalAlocado
+-- @bind ID_ITEM_RECEBIMENTO_GADO = 1
+-- @rows
+SELECT NVL(SUM(QUANTIDADE) + SUM(QUANTIDADE_MORTO) + SUM(QUANTIDADE_REJEITADO) + SUM(QUANTIDADE_EMERGENCIA), 0) TOTAL
+  FROM VORNA_PEC.LOTE_ABATE_CURRAL
+ WHERE ID_ITEM_RECEBIMENTO_GADO = :ID_ITEM_RECEBIMENTO_GADO
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoDetalhe.atualizarNumeroLote
+-- @bind NUMERO_LOTE = 22
+-- @bind ID_ORDEM_COMPRA_GADO = 2
+-- @rows
+UPDATE VORNA_PEC.LOTE_ABATE
+   SET NUMERO_LOTE = :NUMERO_LOTE
+ WHERE ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO
+/
+
+
+-- ===================================================================================
+-- Receipt weighing: the animals of one item weighed in batches into pens.
+-- ===================================================================================
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoPesagem.Q_Pesagem
+-- @bind ID_ITEM_RECEBIMENTO_GADO = 5
+-- @rows
+SELECT LAP.ID_LOTE_ABATE_PESAGEM,
+       LAP.ID_LOTE_ABATE_CURRAL,
+       LAP.ID_ITEM_RECEBIMENTO_GADO,
+       LAP.NUMERO_CURRAL,
+       LAP.QUANTIDADE,
+       LAP.PESO,
+       LAP.TARA,
+       LAP.MANUAL,
+       LAP.TIPO_PESAGEM,
+       LAP.DATA_CRIACAO,
+       LAP.USUARIO_CRIACAO,
+       DECODE(LAP.TIPO_PESAGEM, 'V', LAP.PESO, 0) PESO_VIVO
+  FROM VORNA_PEC.LOTE_ABATE_PESAGEM LAP
+ WHERE LAP.ID_ITEM_RECEBIMENTO_GADO = :ID_ITEM_RECEBIMENTO_GADO
+ GROUP BY LAP.ID_LOTE_ABATE_PESAGEM, LAP.ID_LOTE_ABATE_CURRAL, LAP.ID_ITEM_RECEBIMENTO_GADO, LAP.NUMERO_CURRAL,
+          LAP.QUANTIDADE, LAP.PESO, LAP.TARA, LAP.MANUAL, LAP.TIPO_PESAGEM, LAP.DATA_CRIACAO, LAP.USUARIO_CRIACAO,
+          DECODE(LAP.TIPO_PESAGEM, 'V', LAP.PESO, 0)
+ ORDER BY LAP.ID_LOTE_ABATE_PESAGEM DESC
+/
+
+-- The pen is filled in by the database, never by the window.
+-- @name TF_RecebimentoGadoDetalheRecebimentoPesagem.UpdateSQLPesagem.Insert
+-- @bind ID_LOTE_ABATE_PESAGEM = 9001
+-- @bind ID_ITEM_RECEBIMENTO_GADO = 5
+-- @bind NUMERO_CURRAL = '6'
+-- @bind QUANTIDADE = 6
+-- @bind PESO = 3120.5
+-- @bind TARA = 0
+-- @bind MANUAL = 0
+-- @bind TIPO_PESAGEM = 'V'
+-- @bind DATA_CRIACAO = TODAY
+-- @bind USUARIO_CRIACAO = 'VORNA'
+-- @rows
+INSERT INTO VORNA_PEC.LOTE_ABATE_PESAGEM
+  (ID_LOTE_ABATE_PESAGEM, ID_ITEM_RECEBIMENTO_GADO, NUMERO_CURRAL, QUANTIDADE, PESO, TARA, MANUAL, TIPO_PESAGEM,
+   DATA_CRIACAO, USUARIO_CRIACAO)
+VALUES
+  (:ID_LOTE_ABATE_PESAGEM, :ID_ITEM_RECEBIMENTO_GADO, :NUMERO_CURRAL, :QUANTIDADE, :PESO, :TARA, :MANUAL,
+   :TIPO_PESAGEM, :DATA_CRIACAO, :USUARIO_CRIACAO)
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoPesagem.UpdateSQLPesagem.Modify
+-- @bind NUMERO_CURRAL = '6'
+-- @bind QUANTIDADE = 5
+-- @bind PESO = 3841
+-- @bind TARA = 0
+-- @bind MANUAL = 0
+-- @bind TIPO_PESAGEM = 'V'
+-- @bind OLD_ID_LOTE_ABATE_PESAGEM = 15
+-- @rows
+UPDATE VORNA_PEC.LOTE_ABATE_PESAGEM
+   SET NUMERO_CURRAL = :NUMERO_CURRAL,
+       QUANTIDADE = :QUANTIDADE,
+       PESO = :PESO,
+       TARA = :TARA,
+       MANUAL = :MANUAL,
+       TIPO_PESAGEM = :TIPO_PESAGEM
+ WHERE ID_LOTE_ABATE_PESAGEM = :OLD_ID_LOTE_ABATE_PESAGEM
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoPesagem.UpdateSQLPesagem.Delete
+-- @bind OLD_ID_LOTE_ABATE_PESAGEM = 17
+-- @rows
+DELETE FROM VORNA_PEC.LOTE_ABATE_PESAGEM
+ WHERE ID_LOTE_ABATE_PESAGEM = :OLD_ID_LOTE_ABATE_PESAGEM
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoPesagem.Q_LoteAbateCurral
+-- @bind ID_ITEM_RECEBIMENTO_GADO = 5
+-- @rows
+SELECT /*PRG# 3413*/ L.NUMERO_CURRAL,
+       L.QUANTIDADE,
+       L.OBSERVACAO,
+       L.ID_LOTE_ABATE,
+       L.ID_LOTE_ABATE_CURRAL,
+       L.ID_ITEM_RECEBIMENTO_GADO,
+       L.SITUACAO,
+       L.QUANTIDADE_MORTO,
+       L.QUANTIDADE_REJEITADO,
+       L.QUANTIDADE_EMERGENCIA,
+       L.RASTREADO,
+       (SELECT COUNT(*)
+          FROM VORNA_PEC.CARCACA_PESAGEM C
+         WHERE C.ID_LOTE_ABATE = L.ID_LOTE_ABATE) CARCACA_PESAGEM
+  FROM VORNA_PEC.LOTE_ABATE_CURRAL L
+ WHERE L.ID_ITEM_RECEBIMENTO_GADO = :ID_ITEM_RECEBIMENTO_GADO
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoPesagem.Upd_Curral.Modify
+-- @bind NUMERO_CURRAL = '6'
+-- @bind QUANTIDADE = 13
+-- @bind OBSERVACAO = 'Um animal com claudicação'
+-- @bind SITUACAO = 'R'
+-- @bind QUANTIDADE_MORTO = 6
+-- @bind QUANTIDADE_REJEITADO = 0
+-- @bind RASTREADO = 1
+-- @bind QUANTIDADE_EMERGENCIA = 0
+-- @bind OLD_ID_LOTE_ABATE_CURRAL = 5
+-- @rows
+UPDATE /*PRG# 3413*/ VORNA_PEC.LOTE_ABATE_CURRAL
+   SET NUMERO_CURRAL = :NUMERO_CURRAL,
+       QUANTIDADE = :QUANTIDADE,
+       OBSERVACAO = :OBSERVACAO,
+       SITUACAO = :SITUACAO,
+       QUANTIDADE_MORTO = :QUANTIDADE_MORTO,
+       QUANTIDADE_REJEITADO = :QUANTIDADE_REJEITADO,
+       RASTREADO = :RASTREADO,
+       QUANTIDADE_EMERGENCIA = :QUANTIDADE_EMERGENCIA
+ WHERE ID_LOTE_ABATE_CURRAL = :OLD_ID_LOTE_ABATE_CURRAL
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoPesagem.Q_LocalRecebimento
+-- @bind ID_ORDEM_COMPRA_GADO = 7
+-- @rows
+SELECT local_recebimento_animais FROM vorna_pec.parametros p, vorna_pec.ordem_compra_gado oc WHERE oc.codigo_empresa = p.codigo_empresa AND oc.id_ordem_compra_gado = :id_ordem_compra_gado
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoPesagem.AtualizarQuantidadeItem
+-- @bind ID_ITEM_RECEBIMENTO_GADO = 5
+-- @rows
+SELECT nvl(SUM(quantidade),1) quantidade FROM vorna_pec.lote_abate_pesagem WHERE id_item_recebimento_gado = :id_item_recebimento_gado
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoPesagem.Q_LoteAbateCurralAfterPost
+-- @bind SITUACAO_LOTE = 'R'
+-- @bind ID_LOTE_ABATE = 3
+-- @rows
+update /*PRG# 3413*/ vorna_pec.lote_abate set situacao_lote = :situacao_lote where id_lote_abate = :id_lote_abate
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoPesagem.ObterUltimaPesagemItemRecebimento
+-- @bind ID_ITEM_RECEBIMENTO = 5
+-- @rows
+select max(id_lote_abate_pesagem) id_lote_abate_pesagem from vorna_pec.lote_abate_pesagem where id_item_recebimento_gado = :id_item_recebimento
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoPesagem.VerificarMontagemEscalaAbate
+-- @bind ID_LOTE_ABATE_PESAGEM = 17
+-- @rows
+SELECT lac.id_lote_abate FROM vorna_pec.lote_abate_curral lac, vorna_pec.lote_abate_pesagem lap WHERE lap.id_lote_abate_curral = lac.id_lote_abate_curral AND lap.id_lote_abate_pesagem = :id_lote_abate_pesagem
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoPesagem.VerificarLotesLiberadosFaturamento
+-- @bind ID_ITEM_RECEBIMENTO_GADO = 5
+SELECT DISTINCT 1 LoteLiberado FROM vorna_pec.lote_abate l, vorna_pec.recebimento_gado r, vorna_pec.item_recebimento_gado ir WHERE r.id_ordem_compra_gado = l.id_ordem_compra_gado AND ir.id_recebimento_gado = r.id_recebimento_gado AND l.data_liberacao_fat IS NOT NULL AND l.usuario_liberacao_fat IS NOT NULL AND ir.id_item_recebimento_gado = :id_item_recebimento_gado
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoPesagem.DBEdit5Exit
+-- @bind CODIGO_RACA = 'NEL'
+-- @rows
+SELECT DESCRICAO
+  FROM VORNA_PEC.RACA
+ WHERE CODIGO_RACA = :CODIGO_RACA
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoPesagem.b_racaClick
+-- @rows
+select /*PRG# 3413*/ codigo_raca "Código", descricao "Descrição" from vorna_pec.raca
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoPesagem.DBEdit1Exit
+-- @bind ID_ESPECIE_GADO = 8
+-- @rows
+select descricao, ativo from vorna_pec.especie_gado where id_especie_gado =:id_especie_gado
+/
+
+-- @name TF_RecebimentoGadoDetalheRecebimentoPesagem.SpeedButton12Click
+-- @rows
+Select /*PRG# 3413*/ descricao "Espécie", id_especie_gado "Código"  from vorna_pec.especie_gado   where ativo = 1
+/
+
+
+-- ===================================================================================
+-- Lot weighing: one truckload of the order on the truck scale.
+-- ===================================================================================
+
+-- @name TF_RecebimentoGadoDetalhePesagem.Q_Parametro
+-- @bind CODIGO_EMPRESA = 2
+-- @rows
+SELECT BALANCA,
+       PESAGEM_RECEBIMENTO,
+       ITENS_COMPRA_AUTOMATICO,
+       ITENS_RECEBIDO_AUTOMATICO,
+       PESAGEM_ITEM_RECEBIMENTO,
+       TIPO_LOTE_ABATE,
+       INFORMAR_VEICULO_PONTO1
+  FROM VORNA_PEC.PARAMETROS
+ WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA
+/
+
+-- The plant's weighing register as offered here (cancelled weighings included).
+-- @name TF_RecebimentoGadoDetalhePesagem.PesquisaPesagem
+-- @rows
+SELECT P.ID_PESAGEM "Número", P.PLACA "Placa", P.DATA_CRIACAO "Data", TO_CHAR(P.PESO_BRUTO,'FM9999990D00') "Peso Bruto", TO_CHAR(P.TARA,'FM9999990D00') "Tara", P.OBSERVACAO "Observação" FROM VORNA_PEC.PESAGEM P, VORNA_PEC.CATEGORIA_PESAGEM CA WHERE P.ID_CATEGORIA_PESAGEM = CA.ID_CATEGORIA_PESAGEM AND CA.VISUALIZA_RECEBIMENTO = 1 AND (P.DATA_CRIACAO + 3) >= '15/12/2026' ORDER BY P.DATA_CRIACAO DESC, P.ID_PESAGEM DESC
+/
+
+-- @name TF_RecebimentoGadoDetalhePesagem.b_PesagemClick
+-- @bind ID_PESAGEM = 3
+-- @rows
+SELECT PESO_BRUTO, DATA_PESO_BRUTO, TARA, DATA_TARA, PESO_LIQUIDO, PLACA FROM VORNA_PEC.PESAGEM P WHERE ID_PESAGEM = :ID_PESAGEM
+/
