@@ -1284,3 +1284,627 @@ SELECT P.ID_PESAGEM "Número", P.PLACA "Placa", P.DATA_CRIACAO "Data", TO_CHAR(P
 -- @rows
 SELECT PESO_BRUTO, DATA_PESO_BRUTO, TARA, DATA_TARA, PESO_LIQUIDO, PLACA FROM VORNA_PEC.PESAGEM P WHERE ID_PESAGEM = :ID_PESAGEM
 /
+
+
+-- ===================================================================================
+-- Documentation check against the producer's signature card, and its confirmation login.
+-- ===================================================================================
+
+-- @name TF_RecebimentoConferenciaDocumentacao.Q_Procedencia
+-- @bind ID_ORDEM_COMPRA = 4
+-- @rows
+SELECT D.EXIGE_CONFERENCIA_ASSINATURA,
+       D.REBAIXA_PROCEDENCIA_LOTE_AUT,
+       NVL(D.PRIORIDADE, 0) PRIORIDADE
+  FROM VORNA_PEC.ORDEM_COMPRA_GADO O
+  JOIN VORNA_PEC.DESTINO_ABATE D ON D.ID_DESTINO_ABATE = O.ID_DESTINO_ABATE
+ WHERE O.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA
+/
+
+-- @name TF_RecebimentoConferenciaDocumentacao.Q_MotivoRecusa
+-- @rows
+SELECT ID_MOTIVO_RECUSA_DOCUMENTACAO,
+       MOTIVO
+  FROM VORNA_PEC.MOTIVO_RECUSA_DOCUMENTACAO
+ ORDER BY MOTIVO
+/
+
+-- The supplier (the order's producer) and his producer record.
+-- @name TF_RecebimentoConferenciaDocumentacao.Q_Pecuarista
+-- @bind ID_ORDEM_COMPRA = 4
+-- @rows
+SELECT NVL(F.CODIGO_FORNECEDOR, E.CODIGO_ENTIDADE) CODIGO_FORNECEDOR,
+       NVL(F.RAZAO_SOCIAL, E.NOME) NOME_FORNECEDOR,
+       P.ID_PECUARISTA
+  FROM VORNA_PEC.ORDEM_COMPRA_GADO O
+  JOIN VORNA_VEN.ENTIDADE E ON E.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO
+  JOIN VORNA_PEC.PECUARISTA P ON P.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO
+  LEFT JOIN VORNA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO
+ WHERE O.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA
+/
+
+-- The producer's card in force (no end of validity).
+-- @name TF_RecebimentoConferenciaDocumentacao.Q_CartaoAssinatura
+-- @bind ID_PECUARISTA = 4
+SELECT ID_PECUARISTA_ASSINATURA,
+       CARTAO_ASSINATURA_NOME
+  FROM VORNA_PEC.PECUARISTA_ASSINATURA
+ WHERE ID_PECUARISTA = :ID_PECUARISTA
+   AND DATA_VIGENCIA IS NULL
+/
+
+-- @name TF_RecebimentoConferenciaDocumentacao.Q_RECEBIMENTO_GADO_ASSINATURA
+-- @bind ID_RECEBIMENTO_GADO_ASSINATURA = 1
+-- @rows
+SELECT RGA.ID_RECEBIMENTO_GADO_ASSINATURA,
+       RGA.ID_PECUARISTA_ASSINATURA,
+       RGA.ID_ORDEM_COMPRA_GADO "ID Ordem Compra",
+       NVL(F.CODIGO_FORNECEDOR, E.CODIGO_ENTIDADE) || '-' || NVL(F.RAZAO_SOCIAL, E.NOME) PECUARISTA,
+       PA.CARTAO_ASSINATURA_NOME,
+       RGA.USUARIO_CONFERENCIA,
+       RGA.DATA_CONFERENCIA,
+       RGA.RESPONSAVEL_PROPRIEDADE_NOME,
+       RGA.RESPONSAVEL_PROPRIEDADE_CPF,
+       RGA.ID_MOTIVO_RECUSA_DOCUMENTACAO,
+       M.MOTIVO,
+       RGA.DOCUMENTACAO_ACEITA
+  FROM VORNA_PEC.RECEBIMENTO_GADO_ASSINATURA RGA
+  JOIN VORNA_PEC.PECUARISTA_ASSINATURA PA ON PA.ID_PECUARISTA_ASSINATURA = RGA.ID_PECUARISTA_ASSINATURA
+  JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = RGA.ID_ORDEM_COMPRA_GADO
+  JOIN VORNA_VEN.ENTIDADE E ON E.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO
+  LEFT JOIN VORNA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO
+  LEFT JOIN VORNA_PEC.MOTIVO_RECUSA_DOCUMENTACAO M
+         ON M.ID_MOTIVO_RECUSA_DOCUMENTACAO = RGA.ID_MOTIVO_RECUSA_DOCUMENTACAO
+ WHERE RGA.ID_RECEBIMENTO_GADO_ASSINATURA = :ID_RECEBIMENTO_GADO_ASSINATURA
+/
+
+-- @name TF_RecebimentoConferenciaDocumentacao.Upd_Assinatura.Insert
+-- @bind ID_RECEBIMENTO_GADO_ASSINATURA = 9001
+-- @bind ID_PECUARISTA_ASSINATURA = 4
+-- @bind "ID Ordem Compra" = 4
+-- @bind DATA_CONFERENCIA = NOW
+-- @bind USUARIO_CONFERENCIA = 'VORNA'
+-- @bind RESPONSAVEL_PROPRIEDADE_NOME = 'Antônio Carlos Mendes'
+-- @bind RESPONSAVEL_PROPRIEDADE_CPF = '123.456.789-09'
+-- @bind ID_MOTIVO_RECUSA_DOCUMENTACAO = 3
+-- @bind DOCUMENTACAO_ACEITA = 0
+-- @rows
+INSERT INTO VORNA_PEC.RECEBIMENTO_GADO_ASSINATURA
+  (ID_RECEBIMENTO_GADO_ASSINATURA, ID_PECUARISTA_ASSINATURA, ID_ORDEM_COMPRA_GADO, DATA_CONFERENCIA,
+   USUARIO_CONFERENCIA, RESPONSAVEL_PROPRIEDADE_NOME, RESPONSAVEL_PROPRIEDADE_CPF, ID_MOTIVO_RECUSA_DOCUMENTACAO,
+   DOCUMENTACAO_ACEITA)
+VALUES
+  (:ID_RECEBIMENTO_GADO_ASSINATURA, :ID_PECUARISTA_ASSINATURA, :"ID Ordem Compra", :DATA_CONFERENCIA,
+   :USUARIO_CONFERENCIA, :RESPONSAVEL_PROPRIEDADE_NOME, :RESPONSAVEL_PROPRIEDADE_CPF,
+   :ID_MOTIVO_RECUSA_DOCUMENTACAO, :DOCUMENTACAO_ACEITA)
+/
+
+-- The next lower destination that asks for no check, for refused documentation.
+-- @name TF_RecebimentoConferenciaDocumentacao.Q_ProximaProcedencia
+-- @bind PRIORIDADE = 1
+-- @rows
+SELECT ID_DESTINO_ABATE,
+       SIGLA,
+       PRIORIDADE
+  FROM VORNA_PEC.DESTINO_ABATE
+ WHERE EXIGE_CONFERENCIA_ASSINATURA = 0
+   AND TIPO_DESTINO = 'P'
+   AND ATIVO = 1
+   AND PRIORIDADE > :PRIORIDADE
+ ORDER BY PRIORIDADE
+/
+
+-- @name TF_RecebimentoConferenciaDocumentacao.Q_RebaixaProcedencia
+-- @bind ID_DESTINO_ABATE = 3
+-- @bind ID_ORDEM_COMPRA_GADO = 2
+-- @rows
+UPDATE VORNA_PEC.LOTE_ABATE
+   SET ID_DESTINO_ABATE = :ID_DESTINO_ABATE
+ WHERE ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO
+/
+
+-- The order's earlier checks that no receipt refers to.
+-- @name TF_RecebimentoConferenciaDocumentacao.Q_ExcluiConferenciasAnteriores
+-- @bind ID_ORDEM_COMPRA_GADO = 2
+DELETE FROM VORNA_PEC.RECEBIMENTO_GADO_ASSINATURA RGA
+ WHERE RGA.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO
+   AND NOT EXISTS (SELECT 1
+                     FROM VORNA_PEC.RECEBIMENTO_GADO R
+                    WHERE R.ID_RECEBIMENTO_GADO_ASSINATURA = RGA.ID_RECEBIMENTO_GADO_ASSINATURA)
+/
+
+-- @name TF_RecebimentoConferenciaDocumentacao.ExibeCartaoAssinatura
+-- @bind ID_PECUARISTA = 2
+SELECT CARTAO_ASSINATURA_NOME,
+       CARTAO_ASSINATURA_ARQUIVO
+  FROM VORNA_PEC.PECUARISTA_ASSINATURA
+ WHERE ID_PECUARISTA = :ID_PECUARISTA
+   AND DATA_VIGENCIA IS NULL
+/
+
+-- @name TF_RecebimentoConferenciaDocumentacao.UltimaConferenciaAssinatura
+-- @bind ID_ORDEM_COMPRA_GADO = 2
+-- @rows
+SELECT ID_RECEBIMENTO_GADO_ASSINATURA
+  FROM VORNA_PEC.RECEBIMENTO_GADO_ASSINATURA
+ WHERE ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO
+ ORDER BY DATA_CONFERENCIA DESC
+/
+
+-- @name TF_LoginOrdemCompra.B_OkClick
+-- @bind USERNAME = 'SUPERVISOR'
+-- @rows
+SELECT USER_ID
+  FROM ALL_USERS
+ WHERE USERNAME = :USERNAME
+/
+
+
+-- ===================================================================================
+-- Producer invoices: header, items, sanitary certificates and the tax checks.
+-- ===================================================================================
+
+-- @name TF_OrdemCompraDetalheNFP.Q_NotaFiscal
+-- @bind ID_NOTA_FISCAL_PRODUTOR = 4
+-- @rows
+SELECT N.ID_NOTA_FISCAL_PRODUTOR,
+       N.CODIGO_NATUREZA_OPERACAO "Código Natureza Operação",
+       N.ID_ORDEM_COMPRA_GADO,
+       N.ID_PROPRIEDADE_RURAL,
+       N.ID_ENTIDADE,
+       E.CODIGO_ENTIDADE "Código Pecuarista",
+       E.NOME "Pecuarista",
+       PR.DESCRICAO "Propriedade Rural",
+       NAT.NOME "Descrição Natureza Operação",
+       N.NUMERO_NOTA_FISCAL_PRODUTOR "Número Nota Fiscal",
+       N.DATA_EMISSAO "Data Emissão",
+       N.DATA_ENTRADA "Data Entrada",
+       N.VALOR_ICMS "Valor Icms",
+       N.ALIQUOTA_ICMS "Alíquota ICMS",
+       N.VALOR_TOTAL "Valor Total",
+       N.SERIE "Serie Nota Fiscal",
+       N.BASE_CALCULO_ICMS,
+       N.MODELO_DOCUMENTO_FISCAL,
+       N.ESPECIE,
+       N.CHAVE_ACESSO,
+       N.VALOR_ICMS_FRETE_REC_ORIGEM,
+       N.ID_CONTROLE_TIMBRADO,
+       N.FORMA_PAGAMENTO,
+       N.ID_RECEBIMENTO_GADO,
+       CT.NUMERO_TIMBRADO,
+       CT.DATA_VALIDADE
+  FROM VORNA_PEC.NOTA_FISCAL_PRODUTOR N
+  JOIN VORNA_VEN.ENTIDADE E ON E.ID_ENTIDADE = N.ID_ENTIDADE
+  LEFT JOIN VORNA_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = N.ID_PROPRIEDADE_RURAL
+  JOIN VORNA_MAT.NATUREZA_OPERACAO NAT ON NAT.CODIGO_NATUREZA_OPERACAO = N.CODIGO_NATUREZA_OPERACAO
+  LEFT JOIN VORNA_FIS.CONTROLE_TIMBRADO CT ON CT.ID_CONTROLE_TIMBRADO = N.ID_CONTROLE_TIMBRADO
+ WHERE N.ID_NOTA_FISCAL_PRODUTOR = :ID_NOTA_FISCAL_PRODUTOR
+/
+
+-- The producer is written as the entity of the typed producer code; no receipt (0) is NULL.
+-- A Paraguayan invoice's payment form is a word.
+-- @name TF_OrdemCompraDetalheNFP.UpdNotaFiscal.Insert
+-- @bind ID_NOTA_FISCAL_PRODUTOR = 9001
+-- @bind "Código Natureza Operação" = 2101
+-- @bind ID_ORDEM_COMPRA_GADO = 10
+-- @bind ID_PROPRIEDADE_RURAL = 2
+-- @bind "Código Pecuarista" = 1002
+-- @bind "Número Nota Fiscal" = 123456789
+-- @bind "Data Emissão" = TODAY
+-- @bind "Data Entrada" = TODAY
+-- @bind "Valor Icms" = 120.06
+-- @bind "Alíquota ICMS" = 12
+-- @bind "Valor Total" = 1000.55
+-- @bind "Serie Nota Fiscal" = '1'
+-- @bind BASE_CALCULO_ICMS = 1000.55
+-- @bind MODELO_DOCUMENTO_FISCAL = 5
+-- @bind ESPECIE = 'NFe'
+-- @bind CHAVE_ACESSO = '50261210080773800055001000000001100000000100'
+-- @bind VALOR_ICMS_FRETE_REC_ORIGEM = 0
+-- @bind ID_CONTROLE_TIMBRADO = 1
+-- @bind FORMA_PAGAMENTO = 'CONTADO'
+-- @bind ID_RECEBIMENTO_GADO = 0
+-- @rows
+INSERT INTO VORNA_PEC.NOTA_FISCAL_PRODUTOR
+  (ID_NOTA_FISCAL_PRODUTOR, CODIGO_NATUREZA_OPERACAO, ID_ORDEM_COMPRA_GADO, ID_PROPRIEDADE_RURAL, ID_ENTIDADE,
+   NUMERO_NOTA_FISCAL_PRODUTOR, DATA_EMISSAO, DATA_ENTRADA, VALOR_ICMS, ALIQUOTA_ICMS, VALOR_TOTAL, SERIE,
+   BASE_CALCULO_ICMS, MODELO_DOCUMENTO_FISCAL, ESPECIE, CHAVE_ACESSO, VALOR_ICMS_FRETE_REC_ORIGEM,
+   ID_CONTROLE_TIMBRADO, FORMA_PAGAMENTO, ID_RECEBIMENTO_GADO)
+VALUES
+  (:ID_NOTA_FISCAL_PRODUTOR, :"Código Natureza Operação", :ID_ORDEM_COMPRA_GADO, :ID_PROPRIEDADE_RURAL,
+   (SELECT E.ID_ENTIDADE FROM VORNA_VEN.ENTIDADE E WHERE E.CODIGO_ENTIDADE = :"Código Pecuarista"),
+   :"Número Nota Fiscal", :"Data Emissão", :"Data Entrada", :"Valor Icms", :"Alíquota ICMS", :"Valor Total",
+   :"Serie Nota Fiscal", :BASE_CALCULO_ICMS, :MODELO_DOCUMENTO_FISCAL, :ESPECIE, :CHAVE_ACESSO,
+   :VALOR_ICMS_FRETE_REC_ORIGEM, :ID_CONTROLE_TIMBRADO, :FORMA_PAGAMENTO,
+   DECODE(:ID_RECEBIMENTO_GADO, 0, NULL, :ID_RECEBIMENTO_GADO))
+/
+
+-- @name TF_OrdemCompraDetalheNFP.UpdNotaFiscal.Modify
+-- @bind "Código Natureza Operação" = 2101
+-- @bind ID_ORDEM_COMPRA_GADO = 10
+-- @bind ID_PROPRIEDADE_RURAL = 2
+-- @bind "Código Pecuarista" = 1002
+-- @bind "Número Nota Fiscal" = 4587
+-- @bind "Data Emissão" = TODAY
+-- @bind "Data Entrada" = TODAY
+-- @bind "Valor Icms" = 0
+-- @bind "Alíquota ICMS" = 0
+-- @bind "Valor Total" = 132300
+-- @bind "Serie Nota Fiscal" = 'U'
+-- @bind BASE_CALCULO_ICMS = 0
+-- @bind MODELO_DOCUMENTO_FISCAL = 4
+-- @bind ESPECIE = 'NFP'
+-- @bind CHAVE_ACESSO = NULL
+-- @bind VALOR_ICMS_FRETE_REC_ORIGEM = 0
+-- @bind ID_CONTROLE_TIMBRADO = NULL
+-- @bind FORMA_PAGAMENTO = 'CREDITO'
+-- @bind ID_RECEBIMENTO_GADO = 5
+-- @bind OLD_ID_NOTA_FISCAL_PRODUTOR = 4
+-- @rows
+UPDATE VORNA_PEC.NOTA_FISCAL_PRODUTOR
+   SET CODIGO_NATUREZA_OPERACAO = :"Código Natureza Operação",
+       ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO,
+       ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL,
+       ID_ENTIDADE = (SELECT E.ID_ENTIDADE FROM VORNA_VEN.ENTIDADE E WHERE E.CODIGO_ENTIDADE = :"Código Pecuarista"),
+       NUMERO_NOTA_FISCAL_PRODUTOR = :"Número Nota Fiscal",
+       DATA_EMISSAO = :"Data Emissão",
+       DATA_ENTRADA = :"Data Entrada",
+       VALOR_ICMS = :"Valor Icms",
+       ALIQUOTA_ICMS = :"Alíquota ICMS",
+       VALOR_TOTAL = :"Valor Total",
+       SERIE = :"Serie Nota Fiscal",
+       BASE_CALCULO_ICMS = :BASE_CALCULO_ICMS,
+       MODELO_DOCUMENTO_FISCAL = :MODELO_DOCUMENTO_FISCAL,
+       ESPECIE = :ESPECIE,
+       CHAVE_ACESSO = :CHAVE_ACESSO,
+       VALOR_ICMS_FRETE_REC_ORIGEM = :VALOR_ICMS_FRETE_REC_ORIGEM,
+       ID_CONTROLE_TIMBRADO = :ID_CONTROLE_TIMBRADO,
+       FORMA_PAGAMENTO = :FORMA_PAGAMENTO,
+       ID_RECEBIMENTO_GADO = DECODE(:ID_RECEBIMENTO_GADO, 0, NULL, :ID_RECEBIMENTO_GADO)
+ WHERE ID_NOTA_FISCAL_PRODUTOR = :OLD_ID_NOTA_FISCAL_PRODUTOR
+/
+
+-- An invoice with items or certificates cannot go (they refer to it).
+-- @name TF_OrdemCompraDetalheNFP.UpdNotaFiscal.Delete
+-- @bind OLD_ID_NOTA_FISCAL_PRODUTOR = 9999
+DELETE FROM VORNA_PEC.NOTA_FISCAL_PRODUTOR
+ WHERE ID_NOTA_FISCAL_PRODUTOR = :OLD_ID_NOTA_FISCAL_PRODUTOR
+/
+
+-- @name TF_OrdemCompraDetalheNFP.Q_modeloDocumentoFiscal
+-- @rows
+SELECT 1 MODELO_DOCUMENTO_FISCAL, '1B - Nota Fiscal Avulsa' DESCRICAO, 'NFP' ESPECIE FROM DUAL
+UNION ALL
+SELECT 4, '04 - Nota Fiscal de Produtor', 'NFP' FROM DUAL
+UNION ALL
+SELECT 5, '55 - Nota Fiscal Eletrônica', 'NFe' FROM DUAL
+UNION ALL
+SELECT 6, '01 - Nota Fiscal Modelo 1', 'NF' FROM DUAL
+UNION ALL
+SELECT 7, 'GTA - Guia Trânsito Animal', 'GTA' FROM DUAL
+/
+
+-- @name TF_OrdemCompraDetalheNFP.Q_Consulta_Acerto
+-- @bind ID_ORDEM_COMPRA_GADO = 7
+SELECT a.encerrado FROM vorna_pec.acerto a WHERE a.id_ordem_compra_gado = :id_ordem_compra_gado AND encerrado = 1 AND cancelado <> 1
+/
+
+-- @name TF_OrdemCompraDetalheNFP.Q_Parametro
+-- @bind CODIGO_EMPRESA = 1
+-- @rows
+SELECT NATUREZA_FORA_ESTADO,
+       NATUREZA_DENTRO_ESTADO,
+       ITENS_RECEBIDO_AUTOMATICO,
+       SEQUENCIAL_GRUPO_ICMS
+  FROM VORNA_PEC.PARAMETROS
+ WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA
+/
+
+-- @name TF_OrdemCompraDetalheNFP.Q_NotaFiscalAfterOpen
+-- @bind CODIGO_EMPRESA = 1
+SELECT MASCARA_NUMERO_DOCUMENTO
+  FROM VORNA_MAT.NOTA_ENTRADA_PARAMETROS
+ WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA
+/
+
+-- @name TF_OrdemCompraDetalheNFP.Q_UfEmpresa
+-- @bind CODIGO_EMPRESA = 1
+-- @rows
+SELECT UF
+  FROM VORNA_FIS.EMPRESA
+ WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA
+/
+
+-- @name TF_OrdemCompraDetalheNFP.DBEdit2Exit
+-- @bind CODIGO_ENTIDADE = 5
+-- @bind CODIGO_PECUARISTA = 1004
+-- @rows
+SELECT E.Nome, E.Id_Entidade FROM VORNA_VEN.RELACIONAMENTO_ENTIDADE R, VORNA_VEN.ENTIDADE E, VORNA_VEN.TIPO_ENTIDADE T WHERE T.CODIGO_TIPO_ENTIDADE = :codigo_entidade AND T.ID_TIPO_ENTIDADE = R.ID_TIPO_ENTIDADE AND R.ID_ENTIDADE = E.ID_ENTIDADE AND E.CODIGO_ENTIDADE = :codigo_pecuarista
+/
+
+-- @name TF_OrdemCompraDetalheNFP.DBEdit2Exit.PrimeiraPropriedade
+-- @bind CODIGO_ENTIDADE = 5
+-- @bind CODIGO_PECUARISTA = 1004
+-- @rows
+SELECT P.ID_PROPRIEDADE_RURAL,
+       P.DESCRICAO
+  FROM VORNA_VEN.RELACIONAMENTO_ENTIDADE R,
+       VORNA_VEN.ENTIDADE E,
+       VORNA_VEN.TIPO_ENTIDADE T,
+       VORNA_PEC.PROPRIEDADE_RURAL P
+ WHERE T.CODIGO_TIPO_ENTIDADE = :codigo_entidade
+   AND T.ID_TIPO_ENTIDADE = R.ID_TIPO_ENTIDADE
+   AND R.ID_ENTIDADE = E.ID_ENTIDADE
+   AND E.CODIGO_ENTIDADE = :codigo_pecuarista
+   AND P.ID_ENTIDADE = E.ID_ENTIDADE
+/
+
+-- @name TF_OrdemCompraDetalheNFP.DBEdit3Exit
+-- @bind ID_PROPRIEDADE_RURAL = 4
+-- @bind ID_ENTIDADE = 4
+-- @rows
+SELECT DESCRICAO
+  FROM VORNA_PEC.PROPRIEDADE_RURAL
+ WHERE ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL
+   AND ID_ENTIDADE = :ID_ENTIDADE
+/
+
+-- @name TF_OrdemCompraDetalheNFP.DBEdit7Exit
+-- @bind CODIGO_NATUREZA_OPERACAO = 1101
+-- @rows
+SELECT NOME
+  FROM VORNA_MAT.NATUREZA_OPERACAO
+ WHERE CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO
+/
+
+-- @name TF_OrdemCompraDetalheNFP.PesquisaPecuarista
+-- @rows
+Select e.codigo_entidade "Entidade", e.nome "Nome", e.CPF_CNPJ "CPF/CNPJ" from vorna_ven.v_entidade e, vorna_ven.relacionamento_entidade r, vorna_ven.tipo_entidade t where t.codigo_tipo_entidade = 5 and t.id_tipo_entidade = r.id_tipo_entidade and e.id_entidade = r.id_entidade
+/
+
+-- @name TF_OrdemCompraDetalheNFP.PesquisaPropriedade
+-- @bind ID_ENTIDADE = 4
+-- @rows
+Select id_propriedade_rural "Propriedade Rural", inscricao_produtor "Inscrição Produtor", cep "Cep", cnpj_propriedade "CNPJ", endereco||' '||numero "Endereço", telefone "Telefone" from vorna_pec.propriedade_rural where id_entidade = :id_entidade
+/
+
+-- @name TF_OrdemCompraDetalheNFP.PesquisaNatureza
+-- @rows
+Select codigo_natureza_operacao "Código Natureza", nome "Descrição" from vorna_mat.natureza_operacao
+/
+
+-- @name TF_OrdemCompraDetalheNFP.DBETimbradoExit
+-- @bind ID_ENTIDADE = 11
+-- @bind NUMERO_TIMBRADO = 'TB-000123'
+-- @rows
+SELECT c.id_controle_timbrado, c.numero_timbrado, c.data_validade FROM vorna_fis.controle_timbrado c, vorna_mat.fornecedor f WHERE c.codigo_fornecedor = f.codigo_fornecedor AND f.id_entidade = :id_entidade AND c.numero_timbrado = :numero_timbrado
+/
+
+-- Whether the operation is taxed. The city of the postal code is joined by CIDADE.CODIGO
+-- here and by CIDADE.ID_CIDADE in the ICMS group check below; the plant keeps the two equal.
+-- @name TF_OrdemCompraDetalheNFP.VerificaTributacao
+-- @bind ID_PROPRIEDADE_RURAL = 2
+-- @bind CODIGO_EMPRESA = 1
+-- @bind CODIGO_NATUREZA_OPERACAO = '2101'
+SELECT sit.codigo_tipo_tributacao
+  FROM vorna_pec.propriedade_rural p,
+       vorna_fin.cep cep,
+       vorna_fin.cidade cid,
+       vorna_mat.estado est,
+       vorna_ven.item_grupo_icms i,
+       vorna_pec.parametros a,
+       vorna_fis.situacao_tributaria sit
+ WHERE p.cep = cep.cep
+   AND cep.codigo_cidade = cid.codigo
+   AND cid.uf = est.uf
+   AND trim(est.codigo_regiao_uf) = TRIM(i.destino)
+   AND a.sequencial_grupo_icms = i.sequencial_grupo_icms
+   AND i.codigo_situacao_tributaria = sit.codigo_situacao_tributaria
+   AND p.id_propriedade_rural = :id_propriedade_rural
+   AND a.codigo_empresa = :codigo_empresa
+   AND i.codigo_natureza_operacao = :codigo_natureza_operacao
+/
+
+-- @name TF_OrdemCompraDetalheNFP.Q_NotaFiscalBeforePost.PropriedadePecuarista
+-- @bind CODIGO_PECUARISTA = 1002
+-- @bind ID_PROPRIEDADE_RURAL = 2
+-- @rows
+SELECT P.id_propriedade_rural
+  FROM VORNA_VEN.RELACIONAMENTO_ENTIDADE R,
+       VORNA_VEN.ENTIDADE E,
+       VORNA_VEN.TIPO_ENTIDADE T,
+       VORNA_PEC.PROPRIEDADE_RURAL P
+ WHERE T.CODIGO_TIPO_ENTIDADE = 5
+   AND T.ID_TIPO_ENTIDADE = R.ID_TIPO_ENTIDADE
+   AND R.ID_ENTIDADE = E.ID_ENTIDADE
+   AND E.CODIGO_ENTIDADE = :codigo_pecuarista
+   AND P.ID_ENTIDADE = E.ID_ENTIDADE
+   AND P.ID_PROPRIEDADE_RURAL = :id_propriedade_rural
+/
+
+-- @name TF_OrdemCompraDetalheNFP.Q_NotaFiscalBeforePost.GrupoIcms
+-- @bind ID_PROPRIEDADE_RURAL = 2
+-- @bind CODIGO_EMPRESA = 1
+-- @bind CODIGO_NATUREZA_OPERACAO = '2101'
+SELECT i.codigo_situacao_tributaria
+  FROM vorna_pec.propriedade_rural p,
+       vorna_fin.cep cep,
+       vorna_fin.cidade cid,
+       vorna_mat.estado est,
+       vorna_ven.item_grupo_icms i,
+       vorna_pec.parametros a,
+       vorna_fis.situacao_tributaria sit
+ WHERE p.cep = cep.cep
+   AND cep.codigo_cidade = cid.id_cidade
+   AND cid.uf = est.uf
+   AND trim(est.codigo_regiao_uf) = TRIM(i.destino)
+   AND a.sequencial_grupo_icms = i.sequencial_grupo_icms
+   AND i.codigo_situacao_tributaria = sit.codigo_situacao_tributaria
+   AND p.id_propriedade_rural = :id_propriedade_rural
+   AND a.codigo_empresa = :codigo_empresa
+   AND i.codigo_natureza_operacao = :codigo_natureza_operacao
+/
+
+-- The document an electronic invoice's access key must carry.
+-- @name TF_OrdemCompraDetalheNFP.Q_NotaFiscalBeforePost.ChaveAcesso
+-- @bind PROPRIEDADE_RURAL = 2
+-- @rows
+SELECT est.codigo_orgao_sefaz,
+       lpad(decode(pec.utiliza_cnpj_sefaz, 1, pec.cnpj, pec.cpf_cnpj), 14, '0') cpf_cnpj
+  FROM vorna_pec.propriedade_rural p,
+       vorna_fin.cep cep,
+       vorna_fin.cidade cid,
+       vorna_mat.estado est,
+       vorna_pec.pecuarista pec,
+       vorna_ven.entidade en
+ WHERE p.cep = cep.cep
+   AND cep.codigo_cidade = cid.id_cidade
+   AND cid.uf = est.uf
+   AND en.id_entidade = p.id_entidade
+   AND pec.id_entidade = en.id_entidade
+   AND p.id_propriedade_rural = :propriedade_rural
+/
+
+-- @name TF_OrdemCompraDetalheNFP.Valor_ICMS
+-- @bind VALOR_TOTAL = 1000.55
+-- @bind ALIQUOTA = 12
+-- @rows
+SELECT trunc(( :valor_total  *  :aliquota ) /100   ,2) VALOR_ICMS FROM DUAL
+/
+
+-- @name TF_OrdemCompraDetalheNFP.Q_NotaFiscalBeforeDelete
+-- @bind ID_NOTA_FISCAL_PRODUTOR = 1
+-- @rows
+SELECT 1
+  FROM VORNA_PEC.ITEM_NOTA_FISCAL_PRODUTOR
+ WHERE ID_NOTA_FISCAL_PRODUTOR = :ID_NOTA_FISCAL_PRODUTOR
+/
+
+-- @name TF_OrdemCompraDetalheNFP.Q_ItemNotaFiscal
+-- @bind ID_NOTA_FISCAL_PRODUTOR = 2
+-- @rows
+SELECT I.ID_ITEM_NOTA_FISCAL_PRODUTOR,
+       I.ID_NOTA_FISCAL_PRODUTOR,
+       I.ID_ESPECIE_GADO "Código",
+       E.DESCRICAO "Espécie",
+       I.QUANTIDADE "Quantidade",
+       DECODE(NVL(I.QUANTIDADE, 0), 0, 0, ROUND(I.VALOR / I.QUANTIDADE, 2)) "Unitário",
+       I.VALOR "Valor Total",
+       I.OBSERVACAO,
+       I.BASE_CALCULO_ICMS,
+       I.ALIQUOTA_ICMS,
+       I.VALOR_ICMS
+  FROM VORNA_PEC.ITEM_NOTA_FISCAL_PRODUTOR I
+  JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = I.ID_ESPECIE_GADO
+ WHERE I.ID_NOTA_FISCAL_PRODUTOR = :ID_NOTA_FISCAL_PRODUTOR
+/
+
+-- @name TF_OrdemCompraDetalheNFP.Upd_ItemNotaFiscal.Insert
+-- @bind ID_ITEM_NOTA_FISCAL_PRODUTOR = 9001
+-- @bind ID_NOTA_FISCAL_PRODUTOR = 2
+-- @bind "Código" = 4
+-- @bind "Quantidade" = 2
+-- @bind "Valor Total" = 9450
+-- @bind OBSERVACAO = 'Touros reprodutores'
+-- @bind BASE_CALCULO_ICMS = 9450
+-- @bind ALIQUOTA_ICMS = 12
+-- @bind VALOR_ICMS = 1134
+-- @rows
+INSERT INTO VORNA_PEC.ITEM_NOTA_FISCAL_PRODUTOR
+  (ID_ITEM_NOTA_FISCAL_PRODUTOR, ID_NOTA_FISCAL_PRODUTOR, ID_ESPECIE_GADO, QUANTIDADE, VALOR, OBSERVACAO,
+   BASE_CALCULO_ICMS, ALIQUOTA_ICMS, VALOR_ICMS)
+VALUES
+  (:ID_ITEM_NOTA_FISCAL_PRODUTOR, :ID_NOTA_FISCAL_PRODUTOR, :"Código", :"Quantidade", :"Valor Total", :OBSERVACAO,
+   :BASE_CALCULO_ICMS, :ALIQUOTA_ICMS, :VALOR_ICMS)
+/
+
+-- @name TF_OrdemCompraDetalheNFP.Upd_ItemNotaFiscal.Modify
+-- @bind "Código" = 3
+-- @bind "Quantidade" = 12
+-- @bind "Valor Total" = 37800
+-- @bind OBSERVACAO = NULL
+-- @bind BASE_CALCULO_ICMS = 0
+-- @bind ALIQUOTA_ICMS = 0
+-- @bind VALOR_ICMS = 0
+-- @bind OLD_ID_ITEM_NOTA_FISCAL_PRODUTOR = 3
+-- @rows
+UPDATE VORNA_PEC.ITEM_NOTA_FISCAL_PRODUTOR
+   SET ID_ESPECIE_GADO = :"Código",
+       QUANTIDADE = :"Quantidade",
+       VALOR = :"Valor Total",
+       OBSERVACAO = :OBSERVACAO,
+       BASE_CALCULO_ICMS = :BASE_CALCULO_ICMS,
+       ALIQUOTA_ICMS = :ALIQUOTA_ICMS,
+       VALOR_ICMS = :VALOR_ICMS
+ WHERE ID_ITEM_NOTA_FISCAL_PRODUTOR = :OLD_ID_ITEM_NOTA_FISCAL_PRODUTOR
+/
+
+-- @name TF_OrdemCompraDetalheNFP.Upd_ItemNotaFiscal.Delete
+-- @bind OLD_ID_ITEM_NOTA_FISCAL_PRODUTOR = 7
+-- @rows
+DELETE FROM VORNA_PEC.ITEM_NOTA_FISCAL_PRODUTOR
+ WHERE ID_ITEM_NOTA_FISCAL_PRODUTOR = :OLD_ID_ITEM_NOTA_FISCAL_PRODUTOR
+/
+
+-- The certificates in the order the plant keeps them (ATESTADO_SANITARIO: order of entry).
+-- @name TF_OrdemCompraDetalheNFP.Q_AtestadoSanitario
+-- @bind ID_NOTA_FISCAL_PRODUTOR = 3
+-- @rows
+SELECT *
+  FROM VORNA_PEC.ATESTADO_SANITARIO
+ WHERE ID_NOTA_FISCAL_PRODUTOR = :ID_NOTA_FISCAL_PRODUTOR
+ ORDER BY ATESTADO_SANITARIO
+/
+
+-- @name TF_OrdemCompraDetalheNFP.Upd_AtestadoSanitario.Insert
+-- @bind ID_ATESTADO_SANITARIO = 9001
+-- @bind ID_NOTA_FISCAL_PRODUTOR = 3
+-- @bind NUMERO_ATESTADO = 'AS-7103'
+-- @rows
+INSERT INTO VORNA_PEC.ATESTADO_SANITARIO
+  (ID_ATESTADO_SANITARIO, ID_NOTA_FISCAL_PRODUTOR, NUMERO_ATESTADO)
+VALUES
+  (:ID_ATESTADO_SANITARIO, :ID_NOTA_FISCAL_PRODUTOR, :NUMERO_ATESTADO)
+/
+
+-- @name TF_OrdemCompraDetalheNFP.Upd_AtestadoSanitario.Modify
+-- @bind ID_NOTA_FISCAL_PRODUTOR = 3
+-- @bind NUMERO_ATESTADO = 'AS-7003-A'
+-- @bind OLD_ID_ATESTADO_SANITARIO = 3
+-- @rows
+UPDATE VORNA_PEC.ATESTADO_SANITARIO
+   SET ID_NOTA_FISCAL_PRODUTOR = :ID_NOTA_FISCAL_PRODUTOR,
+       NUMERO_ATESTADO = :NUMERO_ATESTADO
+ WHERE ID_ATESTADO_SANITARIO = :OLD_ID_ATESTADO_SANITARIO
+/
+
+-- @name TF_OrdemCompraDetalheNFP.Upd_AtestadoSanitario.Delete
+-- @bind OLD_ID_ATESTADO_SANITARIO = 3
+-- @rows
+DELETE FROM VORNA_PEC.ATESTADO_SANITARIO
+ WHERE ID_ATESTADO_SANITARIO = :OLD_ID_ATESTADO_SANITARIO
+/
+
+-- @name TF_OrdemCompraDetalheNFP.SpeedButton7Click
+-- @bind P_ID_RECEBIMENTO_GADO = 3
+-- @bind P_ID_NOTA_FISCAL_PRODUTOR = 2
+-- @waits vorna_pec.pkg_nota_fiscal_produtor.inserir_itens_nota_automatico
+BEGIN vorna_pec.pkg_nota_fiscal_produtor.inserir_itens_nota_automatico( :p_id_recebimento_gado, :p_id_nota_fiscal_produtor ); END;
+/
+
+-- @name TF_OrdemCompraDetalheNFP.validaValoresNota
+-- @bind ID_NOTA_FISCAL_PRODUTOR = 2
+-- @rows
+SELECT NVL(valor_total,0) VALOR_TOTAL FROM vorna_pec.nota_fiscal_produtor WHERE id_nota_fiscal_produtor = :id_nota_fiscal_produtor
+/
+
+-- @name TF_OrdemCompraDetalheNFPItem.PesquisaEspecie
+-- @rows
+Select id_especie_gado "Código", Descricao "Descrição" from vorna_pec.especie_gado where ativo = 1
+/
+
+-- @name TF_OrdemCompraDetalheNFPItem.DBEdit1Exit
+-- @bind ID_ESPECIE_GADO = 10
+-- @rows
+select descricao, ativo from vorna_pec.especie_gado where id_especie_gado =:id_especie_gado
+/
