@@ -1908,3 +1908,743 @@ Select id_especie_gado "Código", Descricao "Descrição" from vorna_pec.especie
 -- @rows
 select descricao, ativo from vorna_pec.especie_gado where id_especie_gado =:id_especie_gado
 /
+
+
+-- ===================================================================================
+-- Slaughter schedule: the day's lots with forecasts and totals, moves, the lot checks,
+-- the closing and its outside exchanges.
+-- ===================================================================================
+
+-- @name TF_AlteraEscalaAbate.q_empresa
+-- @rows
+SELECT /*PRG#3281*/ CODIGO_EMPRESA,
+       CODIGO_EMPRESA || ' - ' || RAZAO_SOCIAL DESCRICAO
+  FROM VORNA_FIS.EMPRESA
+ WHERE VORNA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1
+ ORDER BY CODIGO_EMPRESA
+/
+
+-- @name TF_AlteraEscalaAbate.Q_FormaEscalaAbate
+-- @bind CODIGO_EMPRESA = 1
+-- @rows
+select forma_escala_abate 
+  from vorna_pec.parametros 
+ where codigo_empresa = :codigo_empresa 
+/
+
+-- The active lines of the company (of every company for 0), and "<Todas>" where the
+-- schedule is made for all lines at once.
+-- @name TF_AlteraEscalaAbate.Q_Linha
+-- @bind CODIGO_EMPRESA = 2
+-- @bind FORMA_ESCALA_ABATE = 'E'
+-- @rows
+SELECT ID_LINHA_PRODUCAO,
+       DESCRICAO
+  FROM VORNA_PCP.LINHA_PRODUCAO
+ WHERE ATIVA = 1
+   AND (CODIGO_EMPRESA = :CODIGO_EMPRESA OR :CODIGO_EMPRESA = 0)
+UNION ALL
+SELECT 0, '<Todas>'
+  FROM DUAL
+ WHERE :FORMA_ESCALA_ABATE = 'E'
+ ORDER BY 1
+/
+
+-- @name TF_AlteraEscalaAbate.Q_TestaMetodo
+select id_integracao_api from vorna_mat.integracao_api where nome = 'ECOTRACE'
+/
+
+-- @name TF_AlteraEscalaAbate.Q_Parametros
+-- @bind CODIGO_EMPRESA = 1
+-- @rows
+SELECT /*PRG#3281*/ *
+  FROM VORNA_PEC.PARAMETROS
+ WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA
+/
+
+-- @name TF_AlteraEscalaAbate.Q_ParametroOrdemCompra
+-- @bind CODIGO_EMPRESA = 1
+-- @rows
+SELECT NVL(UTILIZA_FECHAMENTO_PREVISAO, 0) UTILIZA_FECHAMENTO_PREVISAO,
+       UTILIZA_INTEGRACAO_NICEPLANET,
+       NICEPLANET_CODIGO_UNIDADE
+  FROM VORNA_PEC.PARAMETRO_ORDEM_COMPRA_GADO
+ WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA
+/
+
+-- The schedule: the lots of one date, company (0: all) and line (0: all), with their
+-- forecasts, totals and the latest monitoring request of their order.
+-- @name TF_AlteraEscalaAbate.MainTable
+-- @bind DATA_ABATE = TODAY+1
+-- @bind CODIGO_EMPRESA = 1
+-- @bind ID_LINHA_PRODUCAO = 1
+-- @waits vorna_pec.statusescalaabate/1
+-- @waits vorna_pec.pkg_lote_abate.currais/1
+-- @waits vorna_pec.pkg_lote_abate.propriedade_rural_lote/1
+-- @waits vorna_pec.pkg_lote_abate.propriedade_rural/1
+-- @waits vorna_pec.pkg_lote_abate.nome_pecuarista_lote/1
+-- @waits vorna_pec.pkg_lote_abate.nome_pecuarista/1
+-- @waits vorna_pec.pkg_especie_gado.especie_gado/3
+-- @waits vorna_pec.pkg_lote_abate.observacao_currais/1
+-- @waits vorna.transforma_hora_minuto/1
+-- @waits vorna.transforma_numero_hora/1
+-- @waits vorna.transforma_hora_segundos/1
+-- @rows
+SELECT /*PRG#3281*/ TMP.*,
+       SUM(TMP.QUANTIDADE_BOI) OVER () + SUM(TMP.QUANTIDADE_VACA) OVER () + SUM(TMP.QUANTIDADE_TOURO) OVER ()
+         QUANTIDADE_TOTAL,
+       SUM(TMP.QUANTIDADE_BOI) OVER () + SUM(TMP.QUANTIDADE_TOURO) OVER () QUANTIDADE_BOI_TOTAL,
+       SUM(TMP.QUANTIDADE_VACA) OVER () QUANTIDADE_VACA_TOTAL,
+       SUM(TMP.QUANTIDADE_TOURO) OVER () QUANTIDADE_TOURO_TOTAL,
+       SUM(TMP.QUANTIDADE_OVINOS) OVER () QUANTIDADE_OVINOS_TOTAL,
+       SUM(TMP.QUANTIDADE_PREVISTA) OVER () QUANTIDADE_PREVISTA_TOTAL,
+       CASE WHEN TMP.HORA_INICIO_ABATE IS NOT NULL THEN
+         TMP.DATA_ABATE + VORNA.TRANSFORMA_HORA_MINUTO(TMP.HORA_INICIO_ABATE) / 1440
+         + VORNA.TRANSFORMA_HORA_SEGUNDOS(VORNA.TRANSFORMA_NUMERO_HORA(
+             NVL(SUM(NVL(TMP.QUANTIDADE, 0) / NVL(TMP.QUANTIDADE_CABECA_ABATE_HORA, 1))
+                   OVER (ORDER BY TMP.SEQUENCIA, TMP.NUMERO_LOTE
+                         ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0))) / 86400
+       END PREVISAO_INICIO,
+       CASE WHEN TMP.DATA_CHEGADA IS NOT NULL AND TMP.LIMITE_HORAS_INICIO_ABATE IS NOT NULL THEN
+         TMP.DATA_CHEGADA + VORNA.TRANSFORMA_HORA_MINUTO(TMP.LIMITE_HORAS_INICIO_ABATE) / 1440
+       END INICIO_ABATE_LIBERADO,
+       M.ID_MONITORAMENTO,
+       DECODE(M.SITUACAO_MONITORAMENTO, 0, 'Em Aberto', 1, 'Liberado', 2, 'Alerta', 3, 'Bloqueado')
+         DESCRICAO_MONITORAMENTO,
+       M.DATA_SOLICITACAO,
+       M.MENSAGEM,
+       M.ID_SOLICITACAO,
+       DECODE(M.SITUACAO_SOLICITACAO, 0, 'Em Aberto', 1, 'Em Análise', 2, 'Respondida', 3, 'Dados Insuficiente')
+         DESCRICAO_SOLICITACAO
+  FROM (SELECT L.DATA,
+               L.ID_ORDEM_COMPRA_GADO,
+               L.ID_LOTE_ABATE,
+               L.SEQUENCIA,
+               L.NUMERO_LOTE,
+               L.SITUACAO_LOTE,
+               L.DATA_INICIO,
+               L.DATA_FIM,
+               SUBSTR(L.OBSERVACOES, 1, 200) OBSERVACOES,
+               L.RASTREADO,
+               L.USUARIO_FECHAMENTO,
+               TO_CHAR(L.DATA_FECHAMENTO, 'DD/MM/YYYY HH24:MI:SS') DATA_FECHAMENTO,
+               L.ID_DESTINO_ABATE,
+               L.CAMARA_RESFRIAMENTO,
+               L.DIF,
+               L.DIA_PROVAVEL_DESOSSA,
+               L.EMERGENCIA,
+               SUBSTR(VORNA_PEC.STATUSESCALAABATE(L.ID_LOTE_ABATE), 1, 24) STATUS,
+               SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.CURRAIS(L.ID_LOTE_ABATE), 1, 40) CURRAL,
+               NVL(SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.PROPRIEDADE_RURAL_LOTE(L.ID_LOTE_ABATE), 1, 200),
+                   NVL(SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.PROPRIEDADE_RURAL(L.ID_ORDEM_COMPRA_GADO), 1, 200),
+                       SUBSTR(PR.DESCRICAO, 1, 200))) PROCEDENCIA,
+               NVL(SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE(L.ID_LOTE_ABATE), 1, 200),
+                   CASE WHEN O.ID_ENTIDADE_PROPRIETARIO IS NULL THEN A.NOME
+                        ELSE NVL(SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA(L.ID_ORDEM_COMPRA_GADO), 1, 200),
+                                 EP.NOME)
+                   END) PECUARISTA,
+               SUBSTR(VORNA_PEC.PKG_ESPECIE_GADO.ESPECIE_GADO(L.ID_ORDEM_COMPRA_GADO, NULL, L.ID_LOTE_ABATE), 1, 200)
+                 ESPECIE,
+               (SELECT SUM(LC.QUANTIDADE)
+                  FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                  JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO IR ON IR.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO
+                  JOIN VORNA_PEC.RECEBIMENTO_GADO R ON R.ID_RECEBIMENTO_GADO = IR.ID_RECEBIMENTO_GADO
+                 WHERE LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+                   AND R.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO) QUANTIDADE,
+               NVL((SELECT SUM(LC.QUANTIDADE)
+                      FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                      JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO IR ON IR.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO
+                      JOIN VORNA_PEC.RECEBIMENTO_GADO R ON R.ID_RECEBIMENTO_GADO = IR.ID_RECEBIMENTO_GADO
+                     WHERE LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+                       AND R.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO),
+                   (SELECT SUM(IO.QUANTIDADE)
+                      FROM VORNA_PEC.ITEM_ORDEM_COMPRA_GADO IO
+                     WHERE IO.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO)) QUANTIDADE_PREVISTA,
+               (SELECT NVL(SUM(LC.QUANTIDADE), 0)
+                  FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                  JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO IR ON IR.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO
+                  JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = IR.ID_ESPECIE_GADO
+                 WHERE LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+                   AND E.SEXO = 'M'
+                   AND E.DESCRICAO = 'TOURO') QUANTIDADE_TOURO,
+               (SELECT NVL(SUM(LC.QUANTIDADE), 0)
+                  FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                  JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO IR ON IR.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO
+                  JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = IR.ID_ESPECIE_GADO
+                 WHERE LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+                   AND E.SEXO = 'M'
+                   AND E.DESCRICAO = 'OVINOS') QUANTIDADE_OVINOS,
+               (SELECT NVL(SUM(LC.QUANTIDADE), 0)
+                  FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                  JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO IR ON IR.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO
+                  JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = IR.ID_ESPECIE_GADO
+                 WHERE LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+                   AND E.SEXO = 'M'
+                   AND E.DESCRICAO NOT IN ('TOURO', 'OVINOS')) QUANTIDADE_BOI,
+               (SELECT NVL(SUM(LC.QUANTIDADE), 0)
+                  FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                  JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO IR ON IR.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO
+                  JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = IR.ID_ESPECIE_GADO
+                 WHERE LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+                   AND E.SEXO = 'F') QUANTIDADE_VACA,
+               (SELECT R.DATA_CHEGADA
+                  FROM VORNA_PEC.RECEBIMENTO_GADO R
+                 WHERE R.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+                   AND ROWNUM = 1) DATA_CHEGADA,
+               NVL(SUBSTR(O.OBSERVACAO_RECEBIMENTO, 1, 250),
+                   SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.OBSERVACAO_CURRAIS(L.ID_LOTE_ABATE), 1, 70)) OBSERVACAO_RECEBIMENTO,
+               DECODE(L.RASTREADO, 0, 'Não', 1, 'Sim') LOTE_RASTREAO,
+               PR.DESCRICAO PROPRIEDADE_RURAL,
+               DL.SIGLA,
+               DL.DESCRICAO DESCRICAO_DESTINO_ABATE,
+               P.HORA_INICIO_ABATE,
+               P.LIMITE_HORAS_INICIO_ABATE,
+               P.QUANTIDADE_CABECA_ABATE_HORA,
+               P.HABILITADO_UE,
+               O.DATA_ABATE,
+               O.ID_LINHA_PRODUCAO,
+               O.CODIGO_EMPRESA,
+               O.PESO_MORTO,
+               O.PRIORIDADE_SOLICITACAO,
+               O.ID_PROPRIEDADE_RURAL_RECEB,
+               O.ID_PROPRIEDADE_RURAL,
+               PR.NUMERO_CAR,
+               PR_RECEB.NUMERO_CAR NUMERO_CAR_RECEB,
+               (SELECT MAX(OM.ID_ORDEM_COMPRA_MONITORAMENTO)
+                  FROM VORNA_PEC.ORDEM_COMPRA_MONITORAMENTO OM
+                 WHERE OM.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO) ID_ORDEM_COMPRA_MONITORAMENTO
+          FROM VORNA_PEC.LOTE_ABATE L
+          JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          JOIN VORNA_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = O.CODIGO_EMPRESA
+          LEFT JOIN VORNA_VEN.ENTIDADE A ON A.ID_ENTIDADE = O.ID_ENTIDADE_ACESSOR
+          LEFT JOIN VORNA_VEN.ENTIDADE EP ON EP.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO
+          LEFT JOIN VORNA_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = O.ID_PROPRIEDADE_RURAL
+          LEFT JOIN VORNA_PEC.PROPRIEDADE_RURAL PR_RECEB ON PR_RECEB.ID_PROPRIEDADE_RURAL = O.ID_PROPRIEDADE_RURAL_RECEB
+          LEFT JOIN VORNA_PEC.DESTINO_ABATE DL ON DL.ID_DESTINO_ABATE = L.ID_DESTINO_ABATE
+         WHERE L.DATA = :DATA_ABATE
+           AND O.CODIGO_EMPRESA = DECODE(:CODIGO_EMPRESA, 0, O.CODIGO_EMPRESA, :CODIGO_EMPRESA)
+           AND O.ID_LINHA_PRODUCAO = DECODE(:ID_LINHA_PRODUCAO, 0, O.ID_LINHA_PRODUCAO, :ID_LINHA_PRODUCAO)) TMP
+  LEFT JOIN VORNA_PEC.ORDEM_COMPRA_MONITORAMENTO M
+         ON M.ID_ORDEM_COMPRA_MONITORAMENTO = TMP.ID_ORDEM_COMPRA_MONITORAMENTO
+ ORDER BY TMP.SEQUENCIA, TMP.NUMERO_LOTE
+/
+
+-- @name TF_AlteraEscalaAbate.UPD_MainTable.Modify
+-- @bind OBSERVACOES = 'Abater após o lote 2'
+-- @bind DATA_INICIO = NULL
+-- @bind DATA_FIM = NULL
+-- @bind RASTREADO = 0
+-- @bind NUMERO_LOTE = '21'
+-- @bind ID_DESTINO_ABATE = 3
+-- @bind SITUACAO_LOTE = 'C'
+-- @bind DATA = TODAY+1
+-- @bind EMERGENCIA = 0
+-- @bind OLD_ID_LOTE_ABATE = 1
+-- @rows
+UPDATE /*PRG#3281*/ VORNA_PEC.LOTE_ABATE
+   SET OBSERVACOES = :OBSERVACOES,
+       DATA_INICIO = :DATA_INICIO,
+       DATA_FIM = :DATA_FIM,
+       RASTREADO = :RASTREADO,
+       NUMERO_LOTE = :NUMERO_LOTE,
+       ID_DESTINO_ABATE = :ID_DESTINO_ABATE,
+       SITUACAO_LOTE = :SITUACAO_LOTE,
+       DATA = :DATA,
+       EMERGENCIA = :EMERGENCIA
+ WHERE ID_LOTE_ABATE = :OLD_ID_LOTE_ABATE
+/
+
+-- @name TF_AlteraEscalaAbate.UPD_MainTable.Insert
+-- @bind ID_LOTE_ABATE = 9001
+-- @bind SEQUENCIA = 3
+-- @bind DATA = TODAY+1
+-- @bind ID_ORDEM_COMPRA_GADO = 3
+-- @bind OBSERVACOES = NULL
+-- @bind RASTREADO = 0
+-- @bind ID_DESTINO_ABATE = 3
+-- @bind SITUACAO_LOTE = 'C'
+-- @bind NUMERO_LOTE = '32'
+-- @bind EMERGENCIA = 0
+-- @rows
+INSERT /*PRG#3281*/ INTO VORNA_PEC.LOTE_ABATE
+  (ID_LOTE_ABATE, SEQUENCIA, DATA, ID_ORDEM_COMPRA_GADO, OBSERVACOES, RASTREADO, ID_DESTINO_ABATE, SITUACAO_LOTE,
+   NUMERO_LOTE, EMERGENCIA)
+VALUES
+  (:ID_LOTE_ABATE, :SEQUENCIA, :DATA, :ID_ORDEM_COMPRA_GADO, :OBSERVACOES, :RASTREADO, :ID_DESTINO_ABATE,
+   :SITUACAO_LOTE, :NUMERO_LOTE, :EMERGENCIA)
+/
+
+-- A lot with pens cannot go (its pens refer to it).
+-- @name TF_AlteraEscalaAbate.UPD_MainTable.Delete
+-- @bind OLD_ID_LOTE_ABATE = 9999
+DELETE /*PRG#3281*/ FROM VORNA_PEC.LOTE_ABATE
+ WHERE ID_LOTE_ABATE = :OLD_ID_LOTE_ABATE
+/
+
+-- @name TF_AlteraEscalaAbate.Q_Sequencia
+-- @bind DATA = TODAY+1
+-- @bind CODIGO_EMPRESA = 1
+-- @bind ID_LINHA_PRODUCAO = 1
+-- @rows
+select /*PRG#3281*/ max(sequencia)  sequencia
+  from vorna_pec.lote_abate l
+  join vorna_pec.ordem_compra_gado o on o.id_ordem_compra_gado = l.id_ordem_compra_gado
+ where l.data = :data
+   and o.codigo_empresa = :codigo_empresa
+   and o.id_linha_producao = decode(:id_linha_producao, 0, o.id_linha_producao, :id_linha_producao)
+/
+
+-- The rate rule: the day's total head against the head slaughtered per hour.
+-- @name TF_AlteraEscalaAbate.Q_ValidaQuantidade
+-- @bind DATA_ABATE = TODAY+1
+-- @bind CODIGO_EMPRESA = 1
+-- @bind ID_LINHA_PRODUCAO = 0
+-- @waits vorna_pec.statusescalaabate/1
+-- @waits vorna_pec.pkg_lote_abate.currais/1
+-- @waits vorna_pec.pkg_especie_gado.especie_gado/3
+-- @rows
+SELECT /*PRG#3281*/ TMP.*,
+       SUM(TMP.QUANTIDADE_BOI) OVER () + SUM(TMP.QUANTIDADE_VACA) OVER () + SUM(TMP.QUANTIDADE_TOURO) OVER ()
+         QUANTIDADE_TOTAL,
+       SUM(TMP.QUANTIDADE_PREVISTA) OVER () QUANTIDADE_PREVISTA_TOTAL
+  FROM (SELECT L.DATA,
+               L.ID_ORDEM_COMPRA_GADO,
+               L.ID_LOTE_ABATE,
+               L.SEQUENCIA,
+               L.NUMERO_LOTE,
+               L.SITUACAO_LOTE,
+               L.RASTREADO,
+               SUBSTR(VORNA_PEC.STATUSESCALAABATE(L.ID_LOTE_ABATE), 1, 24) STATUS,
+               SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.CURRAIS(L.ID_LOTE_ABATE), 1, 40) CURRAL,
+               SUBSTR(VORNA_PEC.PKG_ESPECIE_GADO.ESPECIE_GADO(L.ID_ORDEM_COMPRA_GADO, NULL, L.ID_LOTE_ABATE), 1, 200)
+                 ESPECIE,
+               (SELECT SUM(LC.QUANTIDADE)
+                  FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                 WHERE LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE) QUANTIDADE,
+               NVL((SELECT SUM(LC.QUANTIDADE)
+                      FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                     WHERE LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE),
+                   (SELECT SUM(IO.QUANTIDADE)
+                      FROM VORNA_PEC.ITEM_ORDEM_COMPRA_GADO IO
+                     WHERE IO.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO)) QUANTIDADE_PREVISTA,
+               (SELECT NVL(SUM(LC.QUANTIDADE), 0)
+                  FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                  JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO IR ON IR.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO
+                  JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = IR.ID_ESPECIE_GADO
+                 WHERE LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+                   AND E.SEXO = 'M'
+                   AND E.DESCRICAO = 'TOURO') QUANTIDADE_TOURO,
+               (SELECT NVL(SUM(LC.QUANTIDADE), 0)
+                  FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                  JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO IR ON IR.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO
+                  JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = IR.ID_ESPECIE_GADO
+                 WHERE LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+                   AND E.SEXO = 'M'
+                   AND E.DESCRICAO NOT IN ('TOURO', 'OVINOS')) QUANTIDADE_BOI,
+               (SELECT NVL(SUM(LC.QUANTIDADE), 0)
+                  FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                  JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO IR ON IR.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO
+                  JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = IR.ID_ESPECIE_GADO
+                 WHERE LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+                   AND E.SEXO = 'F') QUANTIDADE_VACA,
+               P.QUANTIDADE_CABECA_ABATE_HORA,
+               P.HABILITADO_UE,
+               O.DATA_ABATE,
+               O.ID_LINHA_PRODUCAO,
+               O.CODIGO_EMPRESA
+          FROM VORNA_PEC.LOTE_ABATE L
+          JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          JOIN VORNA_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = O.CODIGO_EMPRESA
+         WHERE L.DATA = :DATA_ABATE
+           AND O.CODIGO_EMPRESA = DECODE(:CODIGO_EMPRESA, 0, O.CODIGO_EMPRESA, :CODIGO_EMPRESA)
+           AND O.ID_LINHA_PRODUCAO = DECODE(:ID_LINHA_PRODUCAO, 0, O.ID_LINHA_PRODUCAO, :ID_LINHA_PRODUCAO)) TMP
+ ORDER BY TMP.SEQUENCIA, TMP.NUMERO_LOTE
+/
+
+-- @name TF_AlteraEscalaAbate.Q_AtualizaQuantidadeHora
+-- @bind QUANTIDADE = 121
+-- @bind CODIGO_EMPRESA = 1
+-- @rows
+UPDATE VORNA_PEC.PARAMETROS 
+   SET QUANTIDADE_CABECA_ABATE_HORA = :QUANTIDADE 
+ WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA 
+/
+
+-- @name TF_AlteraEscalaAbate.Q_Usuario
+-- @rows
+Select /*PRG#3281*/ *
+  From All_users
+ Where username = 'INAC'
+/
+
+-- @name TF_AlteraEscalaAbate.Q_INAC
+-- @bind DATA_ABATE = TODAY+1
+-- @bind CODIGO_EMPRESA = 1
+SELECT /*PRG#3281*/ *
+  FROM INAC.HISTORICO_EXPORTACAO_ESCALA
+ WHERE DATA_ABATE = :DATA_ABATE
+   AND CODIGO_EMPRESA = :CODIGO_EMPRESA
+/
+
+-- @name TF_AlteraEscalaAbate.Q_CarcacaPesagem
+-- @bind DATA_ABATE = TODAY+1
+-- @bind CODIGO_EMPRESA = 1
+-- @bind ID_LINHA_PRODUCAO = 0
+-- @rows
+SELECT /*PRG#3281*/ COUNT(1) abatidos
+  FROM VORNA_PEC.CARCACA_PESAGEM C
+  JOIN VORNA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = C.ID_LOTE_ABATE
+  JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+ WHERE L.DATA = :DATA_ABATE
+   AND O.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND O.ID_LINHA_PRODUCAO = DECODE(:ID_LINHA_PRODUCAO, 0, O.ID_LINHA_PRODUCAO, :ID_LINHA_PRODUCAO)
+/
+
+-- Save check: the order belongs to the window's company and line.
+-- @name TF_AlteraEscalaAbate.Q_ValidaOrdemCompra
+-- @bind ID_ORDEM_COMPRA_GADO = 7
+-- @bind CODIGO_EMPRESA = 1
+-- @bind ID_LINHA_PRODUCAO = 2
+-- @rows
+SELECT /*PRG#3281*/ 1 FROM VORNA_PEC.ORDEM_COMPRA_GADO C
+ WHERE C.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO
+   AND C.CODIGO_EMPRESA       = :CODIGO_EMPRESA
+   AND C.ID_LINHA_PRODUCAO = DECODE(:ID_LINHA_PRODUCAO, 0, C.ID_LINHA_PRODUCAO, :ID_LINHA_PRODUCAO)
+/
+
+-- @name TF_AlteraEscalaAbate.Q_ValidaSigla
+-- @bind SIGLA = 'MI'
+-- @rows
+SELECT /*PRG#3281*/ SIGLA, DESCRICAO,ID_DESTINO_ABATE 
+  FROM VORNA_PEC.DESTINO_ABATE
+ WHERE TIPO_DESTINO = 'P'
+   AND NVL(ATIVO,1) = 1
+   AND SIGLA = :SIGLA
+/
+
+-- Save check: a manual lot number must be one of the producer's lot numbers of the receipt.
+-- @name TF_AlteraEscalaAbate.Q_LotePecuarista
+-- @bind LOTE = 'LP-2'
+-- @bind ID_ORDEM_COMPRA_GADO = 2
+-- @rows
+SELECT I.NR_LOTE_PECUARISTA
+  FROM VORNA_PEC.ITEM_RECEBIMENTO_GADO I
+  JOIN VORNA_PEC.RECEBIMENTO_GADO R ON R.ID_RECEBIMENTO_GADO = I.ID_RECEBIMENTO_GADO
+ WHERE I.NR_LOTE_PECUARISTA = :LOTE
+   AND R.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO
+/
+
+-- @name TF_AlteraEscalaAbate.Q_LotesPecuarista
+-- @bind ID_ORDEM_COMPRA_GADO = 2
+-- @waits vorna_pec.pkg_recebimento_gado.concat_lote_pecuarista/1
+-- @rows
+SELECT VORNA_PEC.PKG_RECEBIMENTO_GADO.CONCAT_LOTE_PECUARISTA(:ID_ORDEM_COMPRA_GADO) LOTES FROM DUAL
+/
+
+-- @name TF_AlteraEscalaAbate.ValidaProcedenciaAssinatura.Destino
+-- @bind ID_DESTINO_ABATE = 1
+-- @rows
+SELECT EXIGE_CONFERENCIA_ASSINATURA
+  FROM VORNA_PEC.DESTINO_ABATE
+ WHERE ID_DESTINO_ABATE = :ID_DESTINO_ABATE
+/
+
+-- @name TF_AlteraEscalaAbate.ValidaProcedenciaAssinatura.Conferencia
+-- @bind ID_ORDEM_COMPRA_GADO = 3
+-- @rows
+SELECT /*PRG#3281*/ R.ID_ORDEM_COMPRA_GADO,
+       MAX(NVL(RAS.DOCUMENTACAO_ACEITA, 0)) DOCUMENTACAO_ACEITA
+  FROM VORNA_PEC.RECEBIMENTO_GADO R
+  LEFT JOIN VORNA_PEC.RECEBIMENTO_GADO_ASSINATURA RAS
+         ON RAS.ID_RECEBIMENTO_GADO_ASSINATURA = R.ID_RECEBIMENTO_GADO_ASSINATURA
+ WHERE R.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO
+ GROUP BY R.ID_ORDEM_COMPRA_GADO
+/
+
+-- Runs inside the delete's transaction: a failed delete of the lot takes it back.
+-- @name TF_AlteraEscalaAbate.MainTableBeforeDelete
+-- @bind ID_LOTE_ABATE = 1
+ BEGIN 
+DELETE FROM vorna_pec.lote_abate_preco  
+  WHERE id_lote_abate = :ID_LOTE_ABATE; 
+ END ; 
+/
+
+-- Lot numbers that more than one lot of the day carries.
+-- @name TF_AlteraEscalaAbate.Q_Lotes
+-- @bind DATA_ABATE = TODAY+1
+-- @bind CODIGO_EMPRESA = 1
+-- @bind ID_LINHA_PRODUCAO = 0
+SELECT /*PRG#3281*/ l.numero_lote,
+       COUNT(1) quantidade
+  FROM vorna_pec.lote_abate l
+  JOIN vorna_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado
+ WHERE l.data = :data_abate
+   AND o.codigo_empresa = :codigo_empresa
+   AND o.id_linha_producao = DECODE(:id_linha_producao, 0, o.id_linha_producao, :id_linha_producao)
+ GROUP BY l.numero_lote
+HAVING COUNT(l.numero_lote) > 1 
+/
+
+-- Reopening is refused for a day whose lots came from the integration API.
+-- @name TF_AlteraEscalaAbate.VerificaReaberturaEscala
+-- @bind DATA = TODAY+1
+-- @rows
+SELECT ID_LOTE_ABATE_INTEGRA  
+  FROM VORNA_PEC.LOTE_ABATE   
+ WHERE DATA = :DATA
+/
+
+-- The schedule rows sent to the traceability service, per lot of the day.
+-- @name TF_AlteraEscalaAbate.Q_EscalaAbateEcotrace
+-- @bind DATA_ABATE = TODAY+1
+-- @bind CODIGO_EMPRESA = 1
+-- @bind ID_LINHA_PRODUCAO = 1
+-- @waits vorna_pec.pkg_lote_abate.currais/1
+-- @waits vorna_pec.pkg_gta.concatena_gta_ordem_compra_uf/1
+-- @waits vorna_pec.pkg_especie_gado.especie_gado_lote/1
+-- @waits vorna_pec.pkg_historico_anomalia_dia.retorna_proxima_procedencia/3
+-- @rows
+SELECT EM.CGC CNPJ_FRIGORIFICO,
+       SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.CURRAIS(L.ID_LOTE_ABATE), 1, 250) CURRAIS,
+       L.DATA DATA_ABATE,
+       O.NUMERO_MONITORAMENTO_TAC,
+       O.ID_PROPRIEDADE_RURAL,
+       O.ID_ENTIDADE_PROPRIETARIO,
+       SUBSTR(VORNA_PEC.PKG_GTA.CONCATENA_GTA_ORDEM_COMPRA_UF(O.ID_ORDEM_COMPRA_GADO), 1, 1000) GTAS,
+       VORNA_PEC.PKG_ESPECIE_GADO.ESPECIE_GADO_LOTE(L.ID_LOTE_ABATE) ESPECIE,
+       O.ID_ORDEM_COMPRA_GADO,
+       O.ID_ORDEM_COMPRA_GADO || '-' || L.SEQUENCIA ID_LOTE_ECOTRACE,
+       L.ID_LOTE_ABATE,
+       L.SEQUENCIA,
+       L.NUMERO_LOTE,
+       PR.DESCRICAO PROPRIEDADE_RURAL,
+       PR.CEP PROPRIEDADE_CEP,
+       PR.ENDERECO PROPRIEDADE_ENDERECO,
+       PR.NUMERO PROPRIEDADE_NUMERO,
+       PR.BAIRRO PROPRIEDADE_BAIRRO,
+       CI_PR.NOME PROPRIEDADE_CIDADE,
+       CI_PR.UF PROPRIEDADE_ESTADO,
+       PR.NIRF,
+       PR.INCRA,
+       PR.NUMERO_CAR,
+       NVL(PR.CNPJ_PROPRIEDADE, EP.CPF_CNPJ) CNPJ_PROPRIEDADE,
+       NVL(PR.INSCRICAO_PRODUTOR, EP.INSCRICAO_ESTADUAL) INSCRICAO_PRODUTOR,
+       EP.NOME NOME_PRODUTOR,
+       EP.CEP,
+       CI_EP.NOME CIDADE,
+       EP.E_MAIL,
+       EP.ENDERECO,
+       EP.NUMERO,
+       EP.BAIRRO,
+       EP.UF,
+       EP.RG_INSCRICAO,
+       EP.DATA_NASCIMENTO DATA_NASCIMENTO_FORNECEDOR,
+       '' RG_ORGAO_EMISSOR,
+       DECODE(EP.TIPO_ENTIDADE, 'F', EP.NUMERO_RG) NUMERO_RG,
+       L.ID_DESTINO_ABATE,
+       DP.SIGLA,
+       DP.DESCRICAO DESCRICAO_DESTINO_ABATE,
+       (SELECT SUM(LC.QUANTIDADE)
+          FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+         WHERE LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE) QUANTIDADE,
+       NVL((SELECT SUM(LC.QUANTIDADE)
+              FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+             WHERE LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE),
+           (SELECT SUM(IO.QUANTIDADE)
+              FROM VORNA_PEC.ITEM_ORDEM_COMPRA_GADO IO
+             WHERE IO.ID_ORDEM_COMPRA_GADO = O.ID_ORDEM_COMPRA_GADO)) QUANTIDADE_PREVISTA,
+       TO_CHAR(L.DATA, 'YYYYMMDD') || EM.SIF NUMERO_ORDEM_PRODUCAO,
+       1 + NVL((SELECT SUM(LC2.QUANTIDADE)
+                  FROM VORNA_PEC.LOTE_ABATE L2
+                  JOIN VORNA_PEC.ORDEM_COMPRA_GADO O2 ON O2.ID_ORDEM_COMPRA_GADO = L2.ID_ORDEM_COMPRA_GADO
+                  JOIN VORNA_PEC.LOTE_ABATE_CURRAL LC2 ON LC2.ID_LOTE_ABATE = L2.ID_LOTE_ABATE
+                 WHERE L2.DATA = L.DATA
+                   AND O2.ID_LINHA_PRODUCAO = O.ID_LINHA_PRODUCAO
+                   AND L2.SEQUENCIA < L.SEQUENCIA), 0) SEQUENCIA_INICIAL_LOTE
+  FROM VORNA_PEC.LOTE_ABATE L
+  JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+  JOIN VORNA_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = O.CODIGO_EMPRESA
+  LEFT JOIN VORNA_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = O.ID_PROPRIEDADE_RURAL
+  LEFT JOIN VORNA_FIN.CEP CEP_PR ON CEP_PR.CEP = PR.CEP
+  LEFT JOIN VORNA_FIN.CIDADE CI_PR ON CI_PR.ID_CIDADE = CEP_PR.CODIGO_CIDADE
+  LEFT JOIN VORNA_VEN.ENTIDADE EP ON EP.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO
+  LEFT JOIN VORNA_FIN.CIDADE CI_EP ON CI_EP.ID_CIDADE = EP.ID_CIDADE
+  LEFT JOIN VORNA_PEC.DESTINO_ABATE DP
+         ON DP.ID_DESTINO_ABATE = VORNA_PEC.PKG_HISTORICO_ANOMALIA_DIA.RETORNA_PROXIMA_PROCEDENCIA(0, 0, L.ID_LOTE_ABATE)
+ WHERE L.DATA = :DATA_ABATE
+   AND O.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND O.ID_LINHA_PRODUCAO = DECODE(:ID_LINHA_PRODUCAO, 0, O.ID_LINHA_PRODUCAO, :ID_LINHA_PRODUCAO)
+ ORDER BY L.SEQUENCIA, L.NUMERO_LOTE
+/
+
+-- @name TF_AlteraEscalaAbate.Q_DetalheNF
+-- @bind ID_ORDEM_COMPRA_GADO = 2
+-- @rows
+select N.CHAVE_ACESSO,
+       N.NUMERO_NOTA_FISCAL_PRODUTOR,
+       N.SERIE
+  from vorna_pec.nota_fiscal_produtor N
+ where N.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO
+/
+
+-- The monitoring requests of one order and property, newest first.
+-- @name TF_AlteraEscalaAbate.Q_OrdemCompraMonitoramento
+-- @bind ID_ORDEM_COMPRA_GADO = 3
+-- @bind ID_PROPRIEDADE_RURAL = 3
+SELECT M.ID_ORDEM_COMPRA_MONITORAMENTO,
+       M.ID_ORDEM_COMPRA_GADO,
+       M.ID_SOLICITACAO,
+       M.DATA_SOLICITACAO,
+       M.DATA_CONCLUSAO,
+       M.SITUACAO_SOLICITACAO,
+       DECODE(M.SITUACAO_SOLICITACAO, 0, 'Em Aberto', 1, 'Em Análise', 2, 'Respondida', 3, 'Dados Insuficiente')
+         DESCRICAO_SOLICITACAO,
+       M.ID_MONITORAMENTO,
+       M.USUARIO_SOLICITACAO,
+       M.SITUACAO_MONITORAMENTO,
+       DECODE(M.SITUACAO_MONITORAMENTO, 0, 'Em Aberto', 1, 'Liberado', 2, 'Alerta', 3, 'Bloqueado')
+         DESCRICAO_MONITORAMENTO,
+       M.MENSAGEM,
+       M.ID_PROPRIEDADE_RURAL,
+       PR.NUMERO_CAR
+  FROM VORNA_PEC.ORDEM_COMPRA_MONITORAMENTO M
+  JOIN VORNA_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = M.ID_PROPRIEDADE_RURAL
+ WHERE M.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO
+   AND M.ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL
+ ORDER BY M.ID_ORDEM_COMPRA_MONITORAMENTO DESC
+/
+
+-- The request is written with its property: the open request is looked up by it.
+-- @name TF_AlteraEscalaAbate.Upd_OrdemCompraMonitoramento.Insert
+-- @bind ID_ORDEM_COMPRA_MONITORAMENTO = 9001
+-- @bind ID_ORDEM_COMPRA_GADO = 3
+-- @bind ID_SOLICITACAO = 'SOL-000981'
+-- @bind DATA_SOLICITACAO = NOW
+-- @bind DATA_CONCLUSAO = NULL
+-- @bind SITUACAO_SOLICITACAO = '0'
+-- @bind ID_MONITORAMENTO = NULL
+-- @bind USUARIO_SOLICITACAO = 'VORNA'
+-- @bind SITUACAO_MONITORAMENTO = '0'
+-- @bind MENSAGEM = 'Solicitação recebida'
+-- @bind ID_PROPRIEDADE_RURAL = 3
+-- @rows
+INSERT INTO VORNA_PEC.ORDEM_COMPRA_MONITORAMENTO
+  (ID_ORDEM_COMPRA_MONITORAMENTO, ID_ORDEM_COMPRA_GADO, ID_SOLICITACAO, DATA_SOLICITACAO, DATA_CONCLUSAO,
+   SITUACAO_SOLICITACAO, ID_MONITORAMENTO, USUARIO_SOLICITACAO, SITUACAO_MONITORAMENTO, MENSAGEM,
+   ID_PROPRIEDADE_RURAL)
+VALUES
+  (:ID_ORDEM_COMPRA_MONITORAMENTO, :ID_ORDEM_COMPRA_GADO, :ID_SOLICITACAO, :DATA_SOLICITACAO, :DATA_CONCLUSAO,
+   :SITUACAO_SOLICITACAO, :ID_MONITORAMENTO, :USUARIO_SOLICITACAO, :SITUACAO_MONITORAMENTO, :MENSAGEM,
+   :ID_PROPRIEDADE_RURAL)
+/
+
+-- @name TF_AlteraEscalaAbate.Upd_OrdemCompraMonitoramento.Modify
+-- @bind ID_ORDEM_COMPRA_GADO = 3
+-- @bind ID_SOLICITACAO = 'SOL-000981'
+-- @bind DATA_SOLICITACAO = NOW
+-- @bind DATA_CONCLUSAO = NOW
+-- @bind SITUACAO_SOLICITACAO = '2'
+-- @bind ID_MONITORAMENTO = 'TAC-55012'
+-- @bind USUARIO_SOLICITACAO = 'VORNA'
+-- @bind SITUACAO_MONITORAMENTO = '1'
+-- @bind MENSAGEM = 'Propriedade liberada'
+-- @bind OLD_ID_ORDEM_COMPRA_MONITORAMENTO = 9999
+UPDATE VORNA_PEC.ORDEM_COMPRA_MONITORAMENTO
+   SET ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO,
+       ID_SOLICITACAO = :ID_SOLICITACAO,
+       DATA_SOLICITACAO = :DATA_SOLICITACAO,
+       DATA_CONCLUSAO = :DATA_CONCLUSAO,
+       SITUACAO_SOLICITACAO = :SITUACAO_SOLICITACAO,
+       ID_MONITORAMENTO = :ID_MONITORAMENTO,
+       USUARIO_SOLICITACAO = :USUARIO_SOLICITACAO,
+       SITUACAO_MONITORAMENTO = :SITUACAO_MONITORAMENTO,
+       MENSAGEM = :MENSAGEM
+ WHERE ID_ORDEM_COMPRA_MONITORAMENTO = :OLD_ID_ORDEM_COMPRA_MONITORAMENTO
+/
+
+-- @name TF_AlteraEscalaAbate.Upd_OrdemCompraMonitoramento.Delete
+-- @bind OLD_ID_ORDEM_COMPRA_MONITORAMENTO = 9999
+DELETE FROM VORNA_PEC.ORDEM_COMPRA_MONITORAMENTO
+ WHERE ID_ORDEM_COMPRA_MONITORAMENTO = :OLD_ID_ORDEM_COMPRA_MONITORAMENTO
+/
+
+-- The blocks below commit or change the whole day: they come last.
+
+-- @name TF_AlteraEscalaAbate.AdiantaAbate
+-- @bind ID_LOTE_ABATE = 2
+-- @bind DATA = TODAY+1
+-- @bind CODIGO_EMPRESA = 1
+-- @bind ID_LINHA_PRODUCAO = 1
+-- @waits vorna_pec.pkg_lote_abate.adianta_abate
+BEGIN
+VORNA_PEC.PKG_LOTE_ABATE.ADIANTA_ABATE(:ID_LOTE_ABATE, :DATA, :CODIGO_EMPRESA, :ID_LINHA_PRODUCAO);
+COMMIT;
+END;
+/
+
+-- @name TF_AlteraEscalaAbate.RetardaAbate
+-- @bind ID_LOTE_ABATE = 2
+-- @bind DATA = TODAY+1
+-- @bind CODIGO_EMPRESA = 1
+-- @bind ID_LINHA_PRODUCAO = 1
+-- @waits vorna_pec.pkg_lote_abate.retarda_abate
+BEGIN
+VORNA_PEC.PKG_LOTE_ABATE.RETARDA_ABATE(:ID_LOTE_ABATE, :DATA, :CODIGO_EMPRESA, :ID_LINHA_PRODUCAO);
+COMMIT;
+END;
+/
+
+-- @name TF_AlteraEscalaAbate.Q_RefazerSequencia
+-- @bind DATA_ABATE = TODAY+1
+-- @bind CODIGO_EMPRESA = 1
+-- @bind ID_LINHA_PRODUCAO = 1
+-- @waits vorna_pec.pkg_lote_abate.refazer_seq_numero_lote
+begin
+  vorna_pec.pkg_lote_abate.refazer_seq_numero_lote(:data_abate, :codigo_empresa, :id_linha_producao);
+  commit;
+end;
+/
+
+-- Closing the day. The monthly forecast is updated only where the company uses it: the
+-- condition is the update's own (the blocks take no IF).
+-- @name TF_AlteraEscalaAbate.FecharEscala
+-- @bind CODIGO_EMPRESA = 1
+-- @bind DATA_ABATE = TODAY+1
+-- @bind ID_LINHA_PRODUCAO = 1
+-- @bind UTILIZA_FECHAMENTO_PREVISAO = 1
+-- @waits vorna_pec.pkg_lote_abate.fechar_escala
+-- @waits vorna_pec.pkg_escala_ordem_compra.situacao_previsao_empresa/3
+ begin 
+   vorna_pec.pkg_lote_abate.fechar_escala(:codigo_empresa, :data_abate, :id_linha_producao); 
+   UPDATE VORNA_FIN.PREVISAO_ESCALA_EMPRESA PE
+      SET PE.SITUACAO = VORNA_PEC.PKG_ESCALA_ORDEM_COMPRA.SITUACAO_PREVISAO_EMPRESA(0 ,:DATA_ABATE , :CODIGO_EMPRESA)
+    WHERE :UTILIZA_FECHAMENTO_PREVISAO = 1
+      AND PE.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA
+      AND PE.DATA = :DATA_ABATE
+      AND PE.ID_PREVISAO_ESCALA_ABATE IN (SELECT PA.ID_PREVISAO_ESCALA_ABATE
+                                            FROM VORNA_FIN.PREVISAO_ESCALA_ABATE PA
+                                            JOIN VORNA_FIS.FILIAL F ON F.CODIGO_EMPRESA = PA.CODIGO_EMPRESA
+                                           WHERE PA.PERIODO = TRUNC(:DATA_ABATE, 'MM')
+                                             AND F.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA);
+ end; 
+/
+
+-- @name TF_AlteraEscalaAbate.DesfazFechamentoEscala
+-- @bind CODIGO_EMPRESA = 1
+-- @bind DATA_ABATE = TODAY+1
+-- @bind ID_LINHA_PRODUCAO = 1
+-- @waits vorna_pec.pkg_lote_abate.desfaz_fechamento_escala
+ begin 
+ vorna_pec.pkg_lote_abate.desfaz_fechamento_escala(:codigo_empresa, :data_abate, :id_linha_producao); 
+ end; 
+/
+
+-- @name TF_AlteraEscalaAbate.ExportarEscala
+-- @bind DATA_ABATE = TODAY+1
+-- @bind CODIGO_EMPRESA = 1
+-- @waits inac.exporta_escala_abate
+BEGIN 
+  INAC.Exporta_Escala_Abate(:Data_Abate, :Codigo_Empresa); 
+ END; 
+/
