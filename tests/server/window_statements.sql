@@ -2648,3 +2648,218 @@ BEGIN
   INAC.Exporta_Escala_Abate(:Data_Abate, :Codigo_Empresa); 
  END; 
 /
+
+
+-- ===================================================================================
+-- Slaughter lot detail: the lot's order, its pens, number, date and destination.
+-- ===================================================================================
+
+-- The order's pens that no lot holds yet.
+-- @name TF_AlteraEscalaAbateDetalhe.Q_CurralDisponivel
+-- @bind ID_ORDEM_COMPRA_GADO = 2
+-- @bind CODIGO_EMPRESA = 1
+SELECT /*PRG#3282*/ O.ID_ORDEM_COMPRA_GADO,
+       L.NUMERO_CURRAL "Número Curral",
+       L.QUANTIDADE "Quantidade",
+       L.OBSERVACAO "Observação",
+       L.ID_LOTE_ABATE,
+       L.ID_LOTE_ABATE_CURRAL,
+       L.ID_ITEM_RECEBIMENTO_GADO,
+       ER.NOME "Pecuarista Recebimento",
+       EO.NOME "Pecuarista Ordem Compra",
+       E.DESCRICAO "Espécie",
+       R.ID_ENTIDADE_PROPRIETARIO,
+       O.DATA_ABATE,
+       L.SITUACAO,
+       L.RASTREADO,
+       DECODE(L.RASTREADO, 0, 'Não', 'Sim') CURRAL_RASTREADO,
+       R.ID_RECEBIMENTO_GADO,
+       R.ID_PROPRIEDADE_RURAL,
+       R.ID_ENTIDADE_PROPRIETARIO PECUARISTA_RECEBIMENTO,
+       PR.INSCRICAO_PRODUTOR || ' (' || PR.DESCRICAO || ')' PROPRIEDADE_RURAL,
+       R.DATA_FECHAMENTO
+  FROM VORNA_PEC.LOTE_ABATE_CURRAL L
+  JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO I ON I.ID_ITEM_RECEBIMENTO_GADO = L.ID_ITEM_RECEBIMENTO_GADO
+  JOIN VORNA_PEC.RECEBIMENTO_GADO R ON R.ID_RECEBIMENTO_GADO = I.ID_RECEBIMENTO_GADO
+  JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = R.ID_ORDEM_COMPRA_GADO
+  JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = I.ID_ESPECIE_GADO
+  JOIN VORNA_VEN.ENTIDADE EO ON EO.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO
+  JOIN VORNA_VEN.ENTIDADE ER ON ER.ID_ENTIDADE = R.ID_ENTIDADE_PROPRIETARIO
+  JOIN VORNA_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = R.ID_PROPRIEDADE_RURAL
+ WHERE L.ID_LOTE_ABATE IS NULL
+   AND O.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO
+   AND O.CODIGO_EMPRESA = :CODIGO_EMPRESA
+/
+
+-- @name TF_AlteraEscalaAbateDetalhe.Q_CurralAlocado
+-- @bind LOTE_ABATE = 2
+-- @rows
+SELECT /*PRG#3282*/ L.NUMERO_CURRAL "Número Curral",
+       L.QUANTIDADE "Quantidade",
+       L.OBSERVACAO "Observação",
+       L.ID_LOTE_ABATE,
+       L.ID_LOTE_ABATE_CURRAL,
+       L.ID_ITEM_RECEBIMENTO_GADO,
+       ER.NOME "Pecuarista Recebimento",
+       EO.NOME "Pecuarista OC",
+       E.DESCRICAO "Espécie",
+       R.ID_ENTIDADE_PROPRIETARIO,
+       L.SITUACAO,
+       L.RASTREADO,
+       DECODE(L.RASTREADO, 0, 'Não', 'Sim') CURRAL_RASTREADO,
+       R.ID_RECEBIMENTO_GADO,
+       R.ID_PROPRIEDADE_RURAL,
+       R.ID_ENTIDADE_PROPRIETARIO PECUARISTA_RECEBIMENTO,
+       PR.INSCRICAO_PRODUTOR || ' (' || PR.DESCRICAO || ')' PROPRIEDADE_RURAL
+  FROM VORNA_PEC.LOTE_ABATE_CURRAL L
+  JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO I ON I.ID_ITEM_RECEBIMENTO_GADO = L.ID_ITEM_RECEBIMENTO_GADO
+  JOIN VORNA_PEC.RECEBIMENTO_GADO R ON R.ID_RECEBIMENTO_GADO = I.ID_RECEBIMENTO_GADO
+  JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = R.ID_ORDEM_COMPRA_GADO
+  JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = I.ID_ESPECIE_GADO
+  JOIN VORNA_VEN.ENTIDADE EO ON EO.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO
+  JOIN VORNA_VEN.ENTIDADE ER ON ER.ID_ENTIDADE = R.ID_ENTIDADE_PROPRIETARIO
+  JOIN VORNA_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = R.ID_PROPRIEDADE_RURAL
+ WHERE L.ID_LOTE_ABATE = :LOTE_ABATE
+/
+
+-- @name TF_AlteraEscalaAbateDetalhe.Q_Total
+-- @bind LOTE_ABATE = 2
+-- @rows
+SELECT /*PRG#3282*/ NVL(SUM(DECODE(E.SEXO, 'M', L.QUANTIDADE, 0)), 0) TOTAL_BOI,
+       NVL(SUM(DECODE(E.SEXO, 'F', L.QUANTIDADE, 0)), 0) TOTAL_VACA,
+       NVL(SUM(L.QUANTIDADE), 0) TOTAL_GERAL
+  FROM VORNA_PEC.LOTE_ABATE_CURRAL L
+  JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO I ON I.ID_ITEM_RECEBIMENTO_GADO = L.ID_ITEM_RECEBIMENTO_GADO
+  JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = I.ID_ESPECIE_GADO
+ WHERE L.ID_LOTE_ABATE = :LOTE_ABATE
+/
+
+-- A closed settlement of the order that no lot settlement takes.
+-- @name TF_AlteraEscalaAbateDetalhe.Q_Consulta_Acerto
+-- @bind ID_ORDEM_COMPRA_GADO = 7
+SELECT /*PRG#3282*/ A.ID_ACERTO
+  FROM VORNA_PEC.ACERTO A
+ WHERE A.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO
+   AND A.ENCERRADO = 1
+   AND A.CANCELADO = 0
+   AND NOT EXISTS (SELECT 1
+                     FROM VORNA_PEC.ACERTO_LOTE AL
+                    WHERE AL.ID_ACERTO = A.ID_ACERTO)
+/
+
+-- @name TF_AlteraEscalaAbateDetalhe.Q_NumeroLote
+-- @bind ID_ORDEM_COMPRA = 3
+-- @bind PECUARISTA = 3
+-- @bind ID_PROPRIEDADE_RURAL = 3
+-- @bind SITUACAO_LOTE = 'C'
+-- @bind NUMERO_LOTE = NULL
+-- @bind RASTREADO = 1
+-- @bind ID_LOTE_ABATE = 9001
+-- @bind DATA_ABATE = TODAY+1
+-- @waits vorna_pec.pkg_lote_abate.numero_lote/8
+-- @rows
+SELECT /*PRG#3282*/ vorna_pec.pkg_lote_abate.numero_lote(:id_ordem_compra, :pecuarista, :id_propriedade_rural, :situacao_lote, :numero_lote, :rastreado, :id_lote_abate, :data_abate) numero_lote FROM dual
+/
+
+-- @name TF_AlteraEscalaAbateDetalhe.Q_CarcacaLote
+-- @bind ID_LOTE_ABATE = 1
+ select /*PRG#3282*/ 1 from vorna_pec.carcaca_pesagem 
+  where id_lote_abate = :id_lote_abate 
+/
+
+-- The orders of the company and line that still have a pen without a lot; company and
+-- line are written into the statement as numbers.
+-- @name TF_AlteraEscalaAbateDetalhe.PesquisaOrdemCompra
+SELECT /*PRG#3282*/ C.ID_ORDEM_COMPRA_GADO "Número Ordem Compra",
+       TO_CHAR(E.CODIGO_ENTIDADE, '00000000') || ' - ' || E.NOME "Pecuarista",
+       C.SITUACAO "Situação"
+  FROM VORNA_PEC.ORDEM_COMPRA_GADO C
+  LEFT JOIN VORNA_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.ID_ENTIDADE_PROPRIETARIO
+ WHERE C.CODIGO_EMPRESA = 1
+   AND C.ID_LINHA_PRODUCAO = 1
+   AND EXISTS (SELECT 1
+                 FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                 JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO I ON I.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO
+                 JOIN VORNA_PEC.RECEBIMENTO_GADO R ON R.ID_RECEBIMENTO_GADO = I.ID_RECEBIMENTO_GADO
+                WHERE R.ID_ORDEM_COMPRA_GADO = C.ID_ORDEM_COMPRA_GADO
+                  AND LC.ID_LOTE_ABATE IS NULL)
+ ORDER BY C.ID_ORDEM_COMPRA_GADO DESC
+/
+
+-- @name TF_AlteraEscalaAbateDetalhe.Q_DestinoOrdemCompra
+-- @bind ID_ORDEM_COMPRA_GADO = 3
+-- @rows
+SELECT /*PRG#3282*/ D.SIGLA, D.DESCRICAO, O.ID_DESTINO_ABATE, O.RASTREADO
+  FROM VORNA_PEC.ORDEM_COMPRA_GADO O, VORNA_PEC.DESTINO_ABATE D
+ WHERE D.ID_DESTINO_ABATE = O.ID_DESTINO_ABATE
+   AND O.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO
+/
+
+-- @name TF_AlteraEscalaAbateDetalhe.Atualiza_LoteAbateCurral
+-- @bind LOTE_ABATE = 2
+-- @bind LOTE_ABATE_CURRAL = 4
+-- @rows
+update /*PRG#3282*/ vorna_pec.lote_abate_curral
+   set id_lote_abate = :lote_abate 
+ where id_lote_abate_curral = :lote_abate_curral
+/
+
+-- @name TF_AlteraEscalaAbateDetalhe.LiberaCurral
+-- @bind LOTE_ABATE_CURRAL = 4
+-- @rows
+update /*PRG#3282*/ vorna_pec.lote_abate_curral
+   set id_lote_abate = null 
+ where id_lote_abate_curral = :lote_abate_curral
+/
+
+-- @name TF_AlteraEscalaAbateDetalhe.PesquisaProcedencia
+-- @rows
+SELECT /*PRG#3282*/ D.SIGLA "Sigla",
+       D.DESCRICAO "Descrição"
+  FROM VORNA_PEC.DESTINO_ABATE D
+ WHERE TIPO_DESTINO = 'P'
+   AND NVL(D.ATIVO,1) = 1
+/
+
+-- @name TF_AlteraEscalaAbateDetalhe.DBEdit2Exit
+-- @bind SIGLA = 'UE'
+-- @rows
+SELECT /*PRG#3282*/ SIGLA, DESCRICAO,ID_DESTINO_ABATE from VORNA_PEC.DESTINO_ABATE
+where sigla = :sigla  
+ and  TIPO_DESTINO = 'P'
+ AND NVL(ATIVO,1) = 1  
+/
+
+-- @name TF_AlteraEscalaAbateDetalhe.ObservacoesCurrais
+-- @bind ID_ORDEM_COMPRA_GADO = 2
+-- @rows
+ SELECT DISTINCT l.observacao 
+   FROM vorna_pec.lote_abate_curral l
+   JOIN vorna_pec.item_recebimento_gado i ON i.id_item_recebimento_gado = l.id_item_recebimento_gado
+   JOIN vorna_pec.recebimento_gado r ON r.id_recebimento_gado = i.id_recebimento_gado
+  WHERE r.id_ordem_compra_gado = :id_ordem_compra_gado
+/
+
+-- @name TF_AlteraEscalaAbateDetalhe.LoteLiberadoFaturamento
+-- @bind ID_LOTE_ABATE = 1
+-- @rows
+ SELECT COUNT(*) Liberado 
+   FROM VORNA_PEC.LOTE_ABATE L
+  WHERE L.ID_LOTE_ABATE = :ID_LOTE_ABATE
+    AND L.DATA_LIBERACAO_FAT IS NOT NULL 
+    AND EXISTS (SELECT 1
+                  FROM VORNA_PEC.LOTE_ABATE_PRECO P
+                 WHERE P.ID_LOTE_ABATE = L.ID_LOTE_ABATE)
+/
+
+-- The lot's prices, recomputed and committed after a pen joins or leaves it.
+-- @name TF_AlteraEscalaAbateDetalhe.AtualizaLoteAbatePreco
+-- @bind P_ID_LOTE_ABATE = 2
+-- @bind PESO_MORTO = 0
+-- @bind ID_LINHA_PRODUCAO = 1
+-- @waits vorna_pec.pkg_lote_abate_curral.atualiza_lote_abate_preco
+ BEGIN 
+   vorna_pec.pkg_lote_abate_curral.atualiza_lote_abate_preco(:p_id_lote_abate,:peso_morto, :id_linha_producao); 
+   COMMIT; 
+ end;      
+/
