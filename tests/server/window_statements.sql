@@ -2863,3 +2863,823 @@ where sigla = :sigla
    COMMIT; 
  end;      
 /
+
+
+-- ===================================================================================
+-- Schedule reports (printed from the schedule-report dialog): forecasts per order or lot,
+-- receipt schedules per lot, the notices to the meat inspection service. Every data set
+-- takes the date, the company and the line (0: all lines).
+-- ===================================================================================
+
+-- Forecast per purchase order (layouts A, B, F): ordered head and price per arroba per
+-- category. A lot with pens but no species is left out.
+-- @name TF_SelTipoEscalaAbate.Q_EscalaAbate_Prev
+-- @bind DATA_ABATE = TODAY+1
+-- @bind CODIGO_EMPRESA = 1
+-- @bind ID_LINHA_PRODUCAO = 0
+-- @waits vorna_pec.pkg_lote_abate.lotes/1
+-- @waits vorna_pec.pkg_lote_abate.concatena_lotes/1
+-- @waits vorna_pec.pkg_lote_abate.currais_ordem_compra/1
+-- @waits vorna_pec.pkg_especie_gado.especie_gado/3
+SELECT T.*,
+       SUM(T.QUANTIDADE_TOURO) OVER () TOTAL_TOURO,
+       SUM(T.QUANTIDADE_OVINO) OVER () TOTAL_OVINO,
+       SUM(T.QUANTIDADE_BOI) OVER () TOTAL_BOI,
+       SUM(T.QUANTIDADE_VACA) OVER () TOTAL_VACA,
+       SUM(T.QUANTIDADE_PREVISTA) OVER () TOTAL_PREVISTA
+  FROM (SELECT O.ID_ORDEM_COMPRA_GADO,
+               SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.LOTES(O.ID_ORDEM_COMPRA_GADO), 1, 40) SEQUENCIA,
+               VORNA_PEC.PKG_LOTE_ABATE.CONCATENA_LOTES(O.ID_ORDEM_COMPRA_GADO) NUMERO_LOTE,
+               EP.NOME PECUARISTA,
+               VORNA_PEC.PKG_LOTE_ABATE.CURRAIS_ORDEM_COMPRA(O.ID_ORDEM_COMPRA_GADO) CURRAIS,
+               NVL(IT.QUANTIDADE_PREVISTA, 0) QUANTIDADE_PREVISTA,
+               NVL(IT.QUANTIDADE_TOURO, 0) QUANTIDADE_TOURO,
+               NVL(IT.VALOR_ARROBA_TOURO, 0) VALOR_ARROBA_TOURO,
+               NVL(IT.QUANTIDADE_OVINO, 0) QUANTIDADE_OVINO,
+               NVL(IT.VALOR_ARROBA_OVINO, 0) VALOR_ARROBA_OVINO,
+               NVL(IT.QUANTIDADE_BOI, 0) QUANTIDADE_BOI,
+               NVL(IT.VALOR_ARROBA_BOI, 0) VALOR_ARROBA_BOI,
+               NVL(IT.QUANTIDADE_VACA, 0) QUANTIDADE_VACA,
+               NVL(IT.VALOR_ARROBA_VACA, 0) VALOR_ARROBA_VACA,
+               SUBSTR(O.OBSERVACAO_RECEBIMENTO, 1, 250) OBSERVACAO_RECEBIMENTO,
+               LT.OBSERVACOES,
+               D.SIGLA PROCEDENCIA,
+               PR.DESCRICAO PROPRIEDADE_RURAL,
+               LT.RASTREADO,
+               DECODE(LT.RASTREADO, 1, 'Sim', 'Não') LOTE_RASTREADO,
+               LT.MENOR_SEQUENCIA,
+               :DATA_ABATE P_DATA_ABATE
+          FROM VORNA_PEC.ORDEM_COMPRA_GADO O
+          JOIN (SELECT LS.ID_ORDEM_COMPRA_GADO,
+                       MIN(LS.SEQUENCIA) MENOR_SEQUENCIA,
+                       MAX(LS.RASTREADO) RASTREADO,
+                       MAX(LS.ID_DESTINO_ABATE) ID_DESTINO_ABATE,
+                       MAX(LS.OBSERVACOES) OBSERVACOES
+                  FROM (SELECT L.ID_ORDEM_COMPRA_GADO,
+                               L.SEQUENCIA,
+                               L.RASTREADO,
+                               L.ID_DESTINO_ABATE,
+                               L.OBSERVACOES,
+                               CASE WHEN EXISTS (SELECT 1
+                                                   FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                                                  WHERE LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE)
+                                     AND VORNA_PEC.PKG_ESPECIE_GADO.ESPECIE_GADO(L.ID_ORDEM_COMPRA_GADO, NULL,
+                                                                                 L.ID_LOTE_ABATE) IS NULL
+                                    THEN 2 ELSE 1 END SITUACAO_REGISTRO
+                          FROM VORNA_PEC.LOTE_ABATE L
+                         WHERE L.DATA = :DATA_ABATE
+                           AND L.SITUACAO_LOTE = 'C') LS
+                 WHERE LS.SITUACAO_REGISTRO = 1
+                 GROUP BY LS.ID_ORDEM_COMPRA_GADO) LT ON LT.ID_ORDEM_COMPRA_GADO = O.ID_ORDEM_COMPRA_GADO
+          LEFT JOIN (SELECT IO.ID_ORDEM_COMPRA_GADO,
+                            SUM(IO.QUANTIDADE) QUANTIDADE_PREVISTA,
+                            SUM(CASE WHEN E.SEXO = 'M' AND E.DESCRICAO = 'TOURO' THEN IO.QUANTIDADE ELSE 0 END)
+                              QUANTIDADE_TOURO,
+                            SUM(CASE WHEN E.SEXO = 'M' AND E.DESCRICAO = 'TOURO' THEN IO.VALOR_ARROBA ELSE 0 END)
+                              VALOR_ARROBA_TOURO,
+                            SUM(CASE WHEN E.DESCRICAO = 'OVINOS' THEN IO.QUANTIDADE ELSE 0 END) QUANTIDADE_OVINO,
+                            SUM(CASE WHEN E.DESCRICAO = 'OVINOS' THEN IO.VALOR_ARROBA ELSE 0 END) VALOR_ARROBA_OVINO,
+                            SUM(CASE WHEN E.SEXO = 'M' AND E.DESCRICAO NOT IN ('TOURO', 'OVINOS')
+                                     THEN IO.QUANTIDADE ELSE 0 END) QUANTIDADE_BOI,
+                            SUM(CASE WHEN E.SEXO = 'M' AND E.DESCRICAO NOT IN ('TOURO', 'OVINOS')
+                                     THEN IO.VALOR_ARROBA ELSE 0 END) VALOR_ARROBA_BOI,
+                            SUM(CASE WHEN E.SEXO = 'F' THEN IO.QUANTIDADE ELSE 0 END) QUANTIDADE_VACA,
+                            SUM(CASE WHEN E.SEXO = 'F' THEN IO.VALOR_ARROBA ELSE 0 END) VALOR_ARROBA_VACA
+                       FROM VORNA_PEC.ITEM_ORDEM_COMPRA_GADO IO
+                       JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = IO.ID_ESPECIE_GADO
+                      WHERE IO.ID_ORDEM_COMPRA_GADO IN (SELECT L.ID_ORDEM_COMPRA_GADO
+                                                          FROM VORNA_PEC.LOTE_ABATE L
+                                                         WHERE L.DATA = :DATA_ABATE)
+                      GROUP BY IO.ID_ORDEM_COMPRA_GADO) IT ON IT.ID_ORDEM_COMPRA_GADO = O.ID_ORDEM_COMPRA_GADO
+          LEFT JOIN VORNA_VEN.ENTIDADE EP ON EP.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO
+          LEFT JOIN VORNA_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = O.ID_PROPRIEDADE_RURAL
+          LEFT JOIN VORNA_PEC.DESTINO_ABATE D ON D.ID_DESTINO_ABATE = LT.ID_DESTINO_ABATE
+         WHERE O.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND O.ID_LINHA_PRODUCAO = DECODE(:ID_LINHA_PRODUCAO, 0, O.ID_LINHA_PRODUCAO, :ID_LINHA_PRODUCAO)) T
+ ORDER BY T.MENOR_SEQUENCIA
+/
+
+-- Forecast per lot in two categories, males and females (layouts C, E).
+-- @name TF_SelTipoEscalaAbate.Q_EscalaAbate_PrevC
+-- @bind DATA_ABATE = TODAY+1
+-- @bind CODIGO_EMPRESA = 1
+-- @bind ID_LINHA_PRODUCAO = 1
+-- @waits vorna_pec.pkg_lote_abate.currais/1
+-- @waits vorna_pec.pkg_especie_gado.especie_gado/3
+SELECT T.*,
+       SUM(T.QUANTIDADE_MACHO) OVER () TOTAL_MACHO,
+       SUM(T.QUANTIDADE_FEMEA) OVER () TOTAL_FEMEA,
+       SUM(T.VALOR_ARROBA_MACHO) OVER () TOTAL_VALOR_ARROBA_MACHO,
+       SUM(T.VALOR_ARROBA_FEMEA) OVER () TOTAL_VALOR_ARROBA_FEMEA
+  FROM (SELECT L.ID_LOTE_ABATE,
+               L.SEQUENCIA,
+               L.NUMERO_LOTE,
+               L.ID_ORDEM_COMPRA_GADO,
+               L.OBSERVACOES,
+               EP.NOME PECUARISTA,
+               SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.CURRAIS(L.ID_LOTE_ABATE), 1, 40) CURRAIS,
+               D.SIGLA PROCEDENCIA,
+               PR.DESCRICAO PROPRIEDADE_RURAL,
+               (SELECT NVL(SUM(IO.QUANTIDADE), 0)
+                  FROM VORNA_PEC.ITEM_ORDEM_COMPRA_GADO IO
+                  JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = IO.ID_ESPECIE_GADO
+                 WHERE IO.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+                   AND E.SEXO = 'M') QUANTIDADE_MACHO,
+               (SELECT NVL(SUM(IO.VALOR_ARROBA), 0)
+                  FROM VORNA_PEC.ITEM_ORDEM_COMPRA_GADO IO
+                  JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = IO.ID_ESPECIE_GADO
+                 WHERE IO.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+                   AND E.SEXO = 'M') VALOR_ARROBA_MACHO,
+               (SELECT NVL(SUM(IO.QUANTIDADE), 0)
+                  FROM VORNA_PEC.ITEM_ORDEM_COMPRA_GADO IO
+                  JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = IO.ID_ESPECIE_GADO
+                 WHERE IO.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+                   AND E.SEXO = 'F') QUANTIDADE_FEMEA,
+               (SELECT NVL(SUM(IO.VALOR_ARROBA), 0)
+                  FROM VORNA_PEC.ITEM_ORDEM_COMPRA_GADO IO
+                  JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = IO.ID_ESPECIE_GADO
+                 WHERE IO.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+                   AND E.SEXO = 'F') VALOR_ARROBA_FEMEA
+          FROM VORNA_PEC.LOTE_ABATE L
+          JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          LEFT JOIN VORNA_VEN.ENTIDADE EP ON EP.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO
+          LEFT JOIN VORNA_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = O.ID_PROPRIEDADE_RURAL
+          LEFT JOIN VORNA_PEC.DESTINO_ABATE D ON D.ID_DESTINO_ABATE = L.ID_DESTINO_ABATE
+         WHERE L.DATA = :DATA_ABATE
+           AND L.SITUACAO_LOTE = 'C'
+           AND O.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND O.ID_LINHA_PRODUCAO = DECODE(:ID_LINHA_PRODUCAO, 0, O.ID_LINHA_PRODUCAO, :ID_LINHA_PRODUCAO)
+           AND NOT (EXISTS (SELECT 1
+                              FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                             WHERE LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE)
+                    AND VORNA_PEC.PKG_ESPECIE_GADO.ESPECIE_GADO(L.ID_ORDEM_COMPRA_GADO, NULL, L.ID_LOTE_ABATE) IS NULL)) T
+ ORDER BY T.SEQUENCIA
+/
+
+-- Forecast per lot with buffaloes in place of sheep (layout D).
+-- @name TF_SelTipoEscalaAbate.Q_EscalaAbate_Prev_D
+-- @bind DATA_ABATE = TODAY+1
+-- @bind CODIGO_EMPRESA = 2
+-- @bind ID_LINHA_PRODUCAO = 0
+-- @waits vorna_pec.pkg_lote_abate.currais/1
+-- @waits vorna_pec.pkg_especie_gado.especie_gado/3
+SELECT T.*,
+       SUM(T.QUANTIDADE_TOURO) OVER () TOTAL_TOURO,
+       SUM(T.QUANTIDADE_BUBALINO) OVER () TOTAL_BUBALINO,
+       SUM(T.QUANTIDADE_BOI) OVER () TOTAL_BOI,
+       SUM(T.QUANTIDADE_VACA) OVER () TOTAL_VACA
+  FROM (SELECT L.ID_LOTE_ABATE,
+               L.SEQUENCIA,
+               L.NUMERO_LOTE,
+               L.ID_ORDEM_COMPRA_GADO,
+               L.OBSERVACOES,
+               EP.NOME PECUARISTA,
+               SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.CURRAIS(L.ID_LOTE_ABATE), 1, 40) CURRAIS,
+               SUBSTR(O.OBSERVACAO_RECEBIMENTO, 1, 250) OBSERVACAO_RECEBIMENTO,
+               D.SIGLA PROCEDENCIA,
+               PR.DESCRICAO PROPRIEDADE_RURAL,
+               NVL(IT.QUANTIDADE_PREVISTA, 0) QUANTIDADE_PREVISTA,
+               NVL(IT.QUANTIDADE_TOURO, 0) QUANTIDADE_TOURO,
+               NVL(IT.VALOR_ARROBA_TOURO, 0) VALOR_ARROBA_TOURO,
+               NVL(IT.QUANTIDADE_BUBALINO, 0) QUANTIDADE_BUBALINO,
+               NVL(IT.VALOR_ARROBA_BUBALINO, 0) VALOR_ARROBA_BUBALINO,
+               NVL(IT.QUANTIDADE_BOI, 0) QUANTIDADE_BOI,
+               NVL(IT.VALOR_ARROBA_BOI, 0) VALOR_ARROBA_BOI,
+               NVL(IT.QUANTIDADE_VACA, 0) QUANTIDADE_VACA,
+               NVL(IT.VALOR_ARROBA_VACA, 0) VALOR_ARROBA_VACA
+          FROM VORNA_PEC.LOTE_ABATE L
+          JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          LEFT JOIN (SELECT IO.ID_ORDEM_COMPRA_GADO,
+                            SUM(IO.QUANTIDADE) QUANTIDADE_PREVISTA,
+                            SUM(CASE WHEN E.SEXO = 'M' AND E.DESCRICAO = 'TOURO' THEN IO.QUANTIDADE ELSE 0 END)
+                              QUANTIDADE_TOURO,
+                            SUM(CASE WHEN E.SEXO = 'M' AND E.DESCRICAO = 'TOURO' THEN IO.VALOR_ARROBA ELSE 0 END)
+                              VALOR_ARROBA_TOURO,
+                            SUM(CASE WHEN INSTR(E.DESCRICAO, 'BUFAL') > 0 THEN IO.QUANTIDADE ELSE 0 END)
+                              QUANTIDADE_BUBALINO,
+                            SUM(CASE WHEN INSTR(E.DESCRICAO, 'BUFAL') > 0 THEN IO.VALOR_ARROBA ELSE 0 END)
+                              VALOR_ARROBA_BUBALINO,
+                            SUM(CASE WHEN E.SEXO = 'M' AND E.DESCRICAO <> 'TOURO' AND INSTR(E.DESCRICAO, 'BUFAL') = 0
+                                     THEN IO.QUANTIDADE ELSE 0 END) QUANTIDADE_BOI,
+                            SUM(CASE WHEN E.SEXO = 'M' AND E.DESCRICAO <> 'TOURO' AND INSTR(E.DESCRICAO, 'BUFAL') = 0
+                                     THEN IO.VALOR_ARROBA ELSE 0 END) VALOR_ARROBA_BOI,
+                            SUM(CASE WHEN E.SEXO = 'F' AND INSTR(E.DESCRICAO, 'BUFAL') = 0
+                                     THEN IO.QUANTIDADE ELSE 0 END) QUANTIDADE_VACA,
+                            SUM(CASE WHEN E.SEXO = 'F' AND INSTR(E.DESCRICAO, 'BUFAL') = 0
+                                     THEN IO.VALOR_ARROBA ELSE 0 END) VALOR_ARROBA_VACA
+                       FROM VORNA_PEC.ITEM_ORDEM_COMPRA_GADO IO
+                       JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = IO.ID_ESPECIE_GADO
+                      WHERE IO.ID_ORDEM_COMPRA_GADO IN (SELECT L2.ID_ORDEM_COMPRA_GADO
+                                                          FROM VORNA_PEC.LOTE_ABATE L2
+                                                         WHERE L2.DATA = :DATA_ABATE)
+                      GROUP BY IO.ID_ORDEM_COMPRA_GADO) IT ON IT.ID_ORDEM_COMPRA_GADO = O.ID_ORDEM_COMPRA_GADO
+          LEFT JOIN VORNA_VEN.ENTIDADE EP ON EP.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO
+          LEFT JOIN VORNA_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = O.ID_PROPRIEDADE_RURAL
+          LEFT JOIN VORNA_PEC.DESTINO_ABATE D ON D.ID_DESTINO_ABATE = L.ID_DESTINO_ABATE
+         WHERE L.DATA = :DATA_ABATE
+           AND L.SITUACAO_LOTE = 'C'
+           AND O.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND O.ID_LINHA_PRODUCAO = DECODE(:ID_LINHA_PRODUCAO, 0, O.ID_LINHA_PRODUCAO, :ID_LINHA_PRODUCAO)
+           AND NOT (EXISTS (SELECT 1
+                              FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                             WHERE LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE)
+                    AND VORNA_PEC.PKG_ESPECIE_GADO.ESPECIE_GADO(L.ID_ORDEM_COMPRA_GADO, NULL, L.ID_LOTE_ABATE) IS NULL)) T
+ ORDER BY T.SEQUENCIA
+/
+
+-- Receipt schedule per lot (layout A): allocated, expected and slaughtered head, head per
+-- category from the pens (bulls are "TOURO" in Brazil, "TOROS" elsewhere). Only whole lots
+-- when the company asks for it; once the day is closed, only lots with head.
+-- @name TF_SelTipoEscalaAbate.Q_EscalaAbate_Rec
+-- @bind DATA_ABATE = TODAY+1
+-- @bind CODIGO_EMPRESA = 1
+-- @bind ID_LINHA_PRODUCAO = 0
+-- @waits vorna_pec.pkg_lote_abate.currais/1
+-- @waits vorna_pec.pkg_lote_abate.nome_pecuarista_lote/1
+-- @waits vorna_pec.pkg_especie_gado.especie_gado/3
+-- @rows
+SELECT T.*,
+       SUM(T.QUANTIDADE_TOURO) OVER () + SUM(T.QUANTIDADE_VACA) OVER () + SUM(T.QUANTIDADE_BOI) OVER ()
+         + SUM(T.QUANTIDADE_VITELO) OVER () QUANTIDADE_TOTAL,
+       SUM(T.QUANTIDADE_TOURO) OVER () QUANTIDADE_TOURO_TOTAL,
+       SUM(T.QUANTIDADE_OVINOS) OVER () QUANTIDADE_OVINOS_TOTAL,
+       SUM(T.QUANTIDADE_BOI) OVER () QUANTIDADE_BOI_TOTAL,
+       SUM(T.QUANTIDADE_VITELO) OVER () QUANTIDADE_VITELO_TOTAL,
+       SUM(T.QUANTIDADE_VACA) OVER () QUANTIDADE_VACA_TOTAL,
+       SUM(T.QUANTIDADE_PREVISTA) OVER () QUANTIDADE_PREVISTA_TOTAL,
+       SUM(T.QUANTIDADE_ABATIDA) OVER () QUANTIDADE_ABATIDA_TOTAL
+  FROM (SELECT L.ID_LOTE_ABATE,
+               L.SEQUENCIA,
+               L.NUMERO_LOTE,
+               L.ID_ORDEM_COMPRA_GADO,
+               L.OBSERVACOES,
+               SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.CURRAIS(L.ID_LOTE_ABATE), 1, 40) CURRAIS,
+               D.SIGLA PROCEDENCIA,
+               NVL(SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE(L.ID_LOTE_ABATE), 1, 200), EP.NOME) PECUARISTA,
+               SUBSTR(VORNA_PEC.PKG_ESPECIE_GADO.ESPECIE_GADO(L.ID_ORDEM_COMPRA_GADO, NULL, L.ID_LOTE_ABATE), 1, 200)
+                 ESPECIE,
+               NVL(PEN.QUANTIDADE, 0) QUANTIDADE,
+               NVL(PEN.QUANTIDADE, (SELECT SUM(IO.QUANTIDADE)
+                                      FROM VORNA_PEC.ITEM_ORDEM_COMPRA_GADO IO
+                                     WHERE IO.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO)) QUANTIDADE_PREVISTA,
+               (SELECT COUNT(*)
+                  FROM VORNA_PEC.CARCACA_PESAGEM C
+                 WHERE C.ID_LOTE_ABATE = L.ID_LOTE_ABATE) QUANTIDADE_ABATIDA,
+               (SELECT COUNT(*)
+                  FROM VORNA_PEC.CARCACA_PESAGEM C
+                  JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = C.ID_ESPECIE_GADO
+                 WHERE C.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+                   AND E.DESCRICAO <> 'OVINOS') CARCACAS_BOVINOS,
+               (SELECT COUNT(*)
+                  FROM VORNA_PEC.CARCACA_PESAGEM C
+                  JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = C.ID_ESPECIE_GADO
+                 WHERE C.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+                   AND E.DESCRICAO = 'OVINOS') CARCACAS_OVINOS,
+               NVL(PEN.QUANTIDADE_TOURO, 0) QUANTIDADE_TOURO,
+               NVL(PEN.QUANTIDADE_OVINOS, 0) QUANTIDADE_OVINOS,
+               NVL(PEN.QUANTIDADE_BOI, 0) QUANTIDADE_BOI,
+               NVL(PEN.QUANTIDADE_VITELO, 0) QUANTIDADE_VITELO,
+               NVL(PEN.QUANTIDADE_VACA, 0) QUANTIDADE_VACA,
+               SUBSTR(O.OBSERVACAO_RECEBIMENTO, 1, 250) OBSERVACAO_RECEBIMENTO,
+               L.RASTREADO,
+               DECODE(L.RASTREADO, 1, 'Sim', 'Não') LOTE_RASTREADO,
+               PEN.PROPRIEDADE_RURAL
+          FROM VORNA_PEC.LOTE_ABATE L
+          JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          JOIN VORNA_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = O.CODIGO_EMPRESA
+          LEFT JOIN (SELECT LC.ID_LOTE_ABATE,
+                            SUM(LC.QUANTIDADE) QUANTIDADE,
+                            SUM(CASE WHEN E.SEXO = 'M'
+                                      AND E.DESCRICAO = DECODE(CFG.CODIGO_PAIS_EMPRESA, 55, 'TOURO', 'TOROS')
+                                     THEN LC.QUANTIDADE ELSE 0 END) QUANTIDADE_TOURO,
+                            SUM(CASE WHEN E.DESCRICAO = 'OVINOS' THEN LC.QUANTIDADE ELSE 0 END) QUANTIDADE_OVINOS,
+                            SUM(CASE WHEN E.SEXO = 'M'
+                                      AND E.DESCRICAO NOT IN ('OVINOS', DECODE(CFG.CODIGO_PAIS_EMPRESA, 55, 'TOURO', 'TOROS'))
+                                     THEN LC.QUANTIDADE ELSE 0 END) QUANTIDADE_BOI,
+                            SUM(CASE WHEN E.SEXO = 'F' AND INSTR(E.DESCRICAO, 'VITELO') > 0
+                                     THEN LC.QUANTIDADE ELSE 0 END) QUANTIDADE_VITELO,
+                            SUM(CASE WHEN E.SEXO = 'F' AND INSTR(E.DESCRICAO, 'VITELO') = 0
+                                     THEN LC.QUANTIDADE ELSE 0 END) QUANTIDADE_VACA,
+                            MAX(PRR.DESCRICAO) PROPRIEDADE_RURAL
+                       FROM VORNA_PEC.LOTE_ABATE L2
+                       JOIN VORNA_PEC.LOTE_ABATE_CURRAL LC ON LC.ID_LOTE_ABATE = L2.ID_LOTE_ABATE
+                       JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO IR ON IR.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO
+                       JOIN VORNA_PEC.RECEBIMENTO_GADO R ON R.ID_RECEBIMENTO_GADO = IR.ID_RECEBIMENTO_GADO
+                       JOIN VORNA_PEC.PROPRIEDADE_RURAL PRR ON PRR.ID_PROPRIEDADE_RURAL = R.ID_PROPRIEDADE_RURAL
+                       JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = IR.ID_ESPECIE_GADO
+                      CROSS JOIN VORNA.CONFIG_VORNA CFG
+                      WHERE L2.DATA = :DATA_ABATE
+                      GROUP BY LC.ID_LOTE_ABATE) PEN ON PEN.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+          LEFT JOIN VORNA_VEN.ENTIDADE EP ON EP.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO
+          LEFT JOIN VORNA_PEC.DESTINO_ABATE D ON D.ID_DESTINO_ABATE = L.ID_DESTINO_ABATE
+         WHERE L.DATA = :DATA_ABATE
+           AND O.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND O.ID_LINHA_PRODUCAO = DECODE(:ID_LINHA_PRODUCAO, 0, O.ID_LINHA_PRODUCAO, :ID_LINHA_PRODUCAO)
+           AND ((P.IMPRIME_SOMENTE_LOTE_INTEGRAL = 1 AND L.SITUACAO_LOTE = 'C')
+                OR P.IMPRIME_SOMENTE_LOTE_INTEGRAL = 0)
+           AND (P.FECHAMENTO_ESCALA_ABATE = 0
+                OR (P.FECHAMENTO_ESCALA_ABATE = 1 AND (L.DATA_FECHAMENTO IS NULL OR NVL(PEN.QUANTIDADE, 0) > 0)))) T
+ ORDER BY T.SEQUENCIA, T.NUMERO_LOTE
+/
+
+-- Notice to the federal meat inspection service (layout B): head per species group and sex,
+-- emergencies, and the tracking remark of tracked lots.
+-- @name TF_SelTipoEscalaAbate.Q_EscAbate_LB
+-- @bind DATA_ABATE = TODAY+1
+-- @bind CODIGO_EMPRESA = 1
+-- @bind ID_LINHA_PRODUCAO = 0
+-- @waits vorna_pec.pkg_lote_abate.currais/1
+-- @waits vorna_pec.pkg_lote_abate.nome_pecuarista_lote/1
+-- @rows
+SELECT T.*,
+       SUM(T.QUANTIDADE_BOI + T.QUANTIDADE_VACA + T.QUANTIDADE_TOURO + T.QUANTIDADE_BUFALO + T.QUANTIDADE_BUFALA)
+         OVER () QUANTIDADE_TOTAL,
+       SUM(T.QUANTIDADE_BOI + T.QUANTIDADE_TOURO) OVER () QUANTIDADE_MACHOS_TOTAL,
+       SUM(T.QUANTIDADE_BUFALO + T.QUANTIDADE_BUFALA) OVER () QUANTIDADE_BUBALINOS,
+       SUM(T.QUANTIDADE_VACA) OVER () QUANTIDADE_VACA_TOTAL
+  FROM (SELECT L.ID_LOTE_ABATE,
+               L.SEQUENCIA,
+               L.NUMERO_LOTE,
+               NVL(P.IDENTIFICACAO_EMPRESA_ESCALA, EM.RAZAO_SOCIAL) EMPRESA,
+               EM.ENDERECO ENDERECO_EMPRESA,
+               'SIF ' || EM.SIF SIF,
+               CI.NOME || ' - ' || CI.UF CIDADE_EMPRESA,
+               USER USUARIO,
+               NVL(SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE(L.ID_LOTE_ABATE), 1, 200), EP.NOME) PECUARISTA,
+               D.SIGLA PROCEDENCIA,
+               SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.CURRAIS(L.ID_LOTE_ABATE), 1, 40) CURRAIS,
+               L.RASTREADO,
+               NVL(PEN.QUANTIDADE_BOI, 0) QUANTIDADE_BOI,
+               NVL(PEN.QUANTIDADE_VACA, 0) QUANTIDADE_VACA,
+               NVL(PEN.QUANTIDADE_TOURO, 0) QUANTIDADE_TOURO,
+               NVL(PEN.QUANTIDADE_BUFALO, 0) QUANTIDADE_BUFALO,
+               NVL(PEN.QUANTIDADE_BUFALA, 0) QUANTIDADE_BUFALA,
+               NVL(PEN.QUANTIDADE_BOI_EMERGENCIA, 0) QUANTIDADE_BOI_EMERGENCIA,
+               NVL(PEN.QUANTIDADE_VACA_EMERGENCIA, 0) QUANTIDADE_VACA_EMERGENCIA,
+               NVL(PEN.QUANTIDADE_BUFALO_EMERGENCIA, 0) QUANTIDADE_BUFALO_EMERGENCIA,
+               CASE WHEN O.OBSERVACAO_RECEBIMENTO IS NULL THEN RAS.MARCA
+                    WHEN RAS.MARCA IS NULL THEN O.OBSERVACAO_RECEBIMENTO
+                    ELSE RAS.MARCA || ' - ' || O.OBSERVACAO_RECEBIMENTO
+               END OBS_RASTREADO
+          FROM VORNA_PEC.LOTE_ABATE L
+          JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          JOIN VORNA_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = O.CODIGO_EMPRESA
+          JOIN VORNA_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = O.CODIGO_EMPRESA
+          LEFT JOIN VORNA_FIN.CEP CEP ON CEP.CEP = EM.CEP
+          LEFT JOIN VORNA_FIN.CIDADE CI ON CI.ID_CIDADE = CEP.CODIGO_CIDADE
+          LEFT JOIN (SELECT LC.ID_LOTE_ABATE,
+                            SUM(LC.QUANTIDADE) QUANTIDADE,
+                            SUM(CASE WHEN E.SEXO = 'M' AND INSTR(G.DESCRICAO, 'BOVINO') > 0
+                                      AND INSTR(E.DESCRICAO, 'TOURO') = 0 AND INSTR(E.DESCRICAO, 'BI') = 0
+                                     THEN LC.QUANTIDADE ELSE 0 END) QUANTIDADE_BOI,
+                            SUM(CASE WHEN E.SEXO = 'F' AND INSTR(G.DESCRICAO, 'BOVINO') > 0
+                                      AND INSTR(E.DESCRICAO, 'TOURO') = 0 AND INSTR(E.DESCRICAO, 'BI') = 0
+                                     THEN LC.QUANTIDADE ELSE 0 END) QUANTIDADE_VACA,
+                            SUM(CASE WHEN E.SEXO = 'M' AND (INSTR(E.DESCRICAO, 'TOURO') > 0 OR INSTR(E.DESCRICAO, 'BI') > 0)
+                                     THEN LC.QUANTIDADE ELSE 0 END) QUANTIDADE_TOURO,
+                            SUM(CASE WHEN E.SEXO = 'M' AND INSTR(G.DESCRICAO, 'BUBALINO') > 0
+                                     THEN LC.QUANTIDADE ELSE 0 END) QUANTIDADE_BUFALO,
+                            SUM(CASE WHEN E.SEXO = 'F' AND INSTR(G.DESCRICAO, 'BUBALINO') > 0
+                                     THEN LC.QUANTIDADE ELSE 0 END) QUANTIDADE_BUFALA,
+                            SUM(CASE WHEN E.SEXO = 'M' AND (INSTR(G.DESCRICAO, 'BOVINO') > 0
+                                      OR INSTR(E.DESCRICAO, 'TOURO') > 0 OR INSTR(E.DESCRICAO, 'BI') > 0)
+                                     THEN LC.QUANTIDADE_EMERGENCIA ELSE 0 END) QUANTIDADE_BOI_EMERGENCIA,
+                            SUM(CASE WHEN E.SEXO = 'F' AND INSTR(G.DESCRICAO, 'BOVINO') > 0
+                                     THEN LC.QUANTIDADE_EMERGENCIA ELSE 0 END) QUANTIDADE_VACA_EMERGENCIA,
+                            SUM(CASE WHEN INSTR(G.DESCRICAO, 'BUBALINO') > 0
+                                     THEN LC.QUANTIDADE_EMERGENCIA ELSE 0 END) QUANTIDADE_BUFALO_EMERGENCIA
+                       FROM VORNA_PEC.LOTE_ABATE L2
+                       JOIN VORNA_PEC.LOTE_ABATE_CURRAL LC ON LC.ID_LOTE_ABATE = L2.ID_LOTE_ABATE
+                       JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO IR ON IR.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO
+                       JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = IR.ID_ESPECIE_GADO
+                       LEFT JOIN VORNA_PEC.GRUPO_ESPECIE_GADO G ON G.ID_GRUPO_ESPECIE_GADO = E.ID_GRUPO_ESPECIE_GADO
+                      WHERE L2.DATA = :DATA_ABATE
+                      GROUP BY LC.ID_LOTE_ABATE) PEN ON PEN.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+          LEFT JOIN (SELECT X.ID_LOTE_ABATE,
+                            CASE WHEN X.TOTAL_DIA = 0 THEN 'R"B"'
+                                 WHEN X.TOTAL_DIA < X.TOTAL_RECEBIDO THEN 'R*'
+                                 WHEN X.DESCLASSIFICADOS > 0 THEN 'R*'
+                                 ELSE 'R'
+                            END MARCA
+                       FROM (SELECT L3.ID_LOTE_ABATE,
+                                    (SELECT COUNT(*)
+                                       FROM VORNA_PEC.DIA DI
+                                       JOIN VORNA_PEC.GTA G ON G.ID_GTA = DI.ID_GTA
+                                      WHERE G.ID_RECEBIMENTO_GADO IN (SELECT IR.ID_RECEBIMENTO_GADO
+                                                                        FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                                                                        JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO IR
+                                                                          ON IR.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO
+                                                                       WHERE LC.ID_LOTE_ABATE = L3.ID_LOTE_ABATE)) TOTAL_DIA,
+                                    (SELECT COUNT(*)
+                                       FROM VORNA_PEC.DIA DI
+                                       JOIN VORNA_PEC.GTA G ON G.ID_GTA = DI.ID_GTA
+                                      WHERE DI.DESCLASSIFICADO = 1
+                                        AND G.ID_RECEBIMENTO_GADO IN (SELECT IR.ID_RECEBIMENTO_GADO
+                                                                        FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                                                                        JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO IR
+                                                                          ON IR.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO
+                                                                       WHERE LC.ID_LOTE_ABATE = L3.ID_LOTE_ABATE)) DESCLASSIFICADOS,
+                                    (SELECT NVL(SUM(LC.QUANTIDADE), 0)
+                                       FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                                      WHERE LC.ID_LOTE_ABATE = L3.ID_LOTE_ABATE) TOTAL_RECEBIDO
+                               FROM VORNA_PEC.LOTE_ABATE L3
+                              WHERE L3.DATA = :DATA_ABATE
+                                AND L3.RASTREADO = 1) X) RAS ON RAS.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+          LEFT JOIN VORNA_VEN.ENTIDADE EP ON EP.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO
+          LEFT JOIN VORNA_PEC.DESTINO_ABATE D ON D.ID_DESTINO_ABATE = L.ID_DESTINO_ABATE
+         WHERE L.DATA = :DATA_ABATE
+           AND O.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND O.ID_LINHA_PRODUCAO = DECODE(:ID_LINHA_PRODUCAO, 0, O.ID_LINHA_PRODUCAO, :ID_LINHA_PRODUCAO)
+           AND ((P.IMPRIME_SOMENTE_LOTE_INTEGRAL = 1 AND L.SITUACAO_LOTE = 'C')
+                OR P.IMPRIME_SOMENTE_LOTE_INTEGRAL = 0)
+           AND (P.FECHAMENTO_ESCALA_ABATE = 0
+                OR (P.FECHAMENTO_ESCALA_ABATE = 1 AND (L.DATA_FECHAMENTO IS NULL OR NVL(PEN.QUANTIDADE, 0) > 0)))) T
+ ORDER BY T.SEQUENCIA, T.NUMERO_LOTE
+/
+
+-- Notice to the meat inspection service split by sex only (layout C): live and
+-- emergency head, the order's GTAs, the live weight of its truck weighings, the line.
+-- @name TF_SelTipoEscalaAbate.Q_EscAbate_LC
+-- @bind DATA_ABATE = TODAY+1
+-- @bind CODIGO_EMPRESA = 1
+-- @bind ID_LINHA_PRODUCAO = 0
+-- @waits vorna_pec.pkg_lote_abate.currais/1
+-- @waits vorna_pec.pkg_lote_abate.nome_pecuarista_lote/1
+-- @waits vorna_pec.pkg_gta.concatena_gta_ordem_compra/1
+-- @rows
+SELECT T.*,
+       T.QUANTIDADE_MACHOS_VIVOS + T.QUANTIDADE_MACHOS_EMERGENCIA + T.QUANTIDADE_FEMEAS_VIVAS
+         + T.QUANTIDADE_FEMEAS_EMERGENCIA QTDE_TOTAL_LOTE,
+       SUM(T.QUANTIDADE_MACHOS_VIVOS + T.QUANTIDADE_FEMEAS_VIVAS) OVER () QUANTIDADE_TOTAL,
+       SUM(T.QUANTIDADE_MACHOS_VIVOS) OVER () QUANTIDADE_MACHOS_TOTAL,
+       SUM(T.QUANTIDADE_FEMEAS_VIVAS) OVER () QUANTIDADE_FEMEAS_TOTAL
+  FROM (SELECT L.ID_LOTE_ABATE,
+               L.SEQUENCIA,
+               L.NUMERO_LOTE,
+               NVL(P.IDENTIFICACAO_EMPRESA_ESCALA, EM.RAZAO_SOCIAL) EMPRESA,
+               EM.ENDERECO ENDERECO_EMPRESA,
+               'SIF ' || EM.SIF SIF,
+               CI.NOME || ' - ' || CI.UF CIDADE_EMPRESA,
+               USER USUARIO,
+               NVL(SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE(L.ID_LOTE_ABATE), 1, 200), EP.NOME) PECUARISTA,
+               D.SIGLA PROCEDENCIA,
+               SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.CURRAIS(L.ID_LOTE_ABATE), 1, 40) CURRAIS,
+               L.RASTREADO,
+               NVL(PEN.QUANTIDADE_MACHOS_VIVOS, 0) QUANTIDADE_MACHOS_VIVOS,
+               NVL(PEN.QUANTIDADE_MACHOS_EMERGENCIA, 0) QUANTIDADE_MACHOS_EMERGENCIA,
+               NVL(PEN.QUANTIDADE_FEMEAS_VIVAS, 0) QUANTIDADE_FEMEAS_VIVAS,
+               NVL(PEN.QUANTIDADE_FEMEAS_EMERGENCIA, 0) QUANTIDADE_FEMEAS_EMERGENCIA,
+               VORNA_PEC.PKG_GTA.CONCATENA_GTA_ORDEM_COMPRA(L.ID_ORDEM_COMPRA_GADO) GTAS,
+               (SELECT NVL(SUM(PG.PESO_LIQUIDO), 0)
+                  FROM VORNA_PEC.PESAGEM_GADO PG
+                 WHERE PG.ID_PESAGEM_GADO IN (SELECT R.ID_PESAGEM_GADO
+                                                FROM VORNA_PEC.RECEBIMENTO_GADO R
+                                               WHERE R.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO))
+                 PESOLIQUIDOBALANCAO,
+               LP.ID_LINHA_PRODUCAO || ' - ' || LP.DESCRICAO LINHA_PRODUCAO,
+               CASE WHEN O.OBSERVACAO_RECEBIMENTO IS NULL THEN RAS.MARCA
+                    WHEN RAS.MARCA IS NULL THEN O.OBSERVACAO_RECEBIMENTO
+                    ELSE RAS.MARCA || ' - ' || O.OBSERVACAO_RECEBIMENTO
+               END OBS_RASTREADO
+          FROM VORNA_PEC.LOTE_ABATE L
+          JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          JOIN VORNA_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = O.CODIGO_EMPRESA
+          JOIN VORNA_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = O.CODIGO_EMPRESA
+          JOIN VORNA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = O.ID_LINHA_PRODUCAO
+          LEFT JOIN VORNA_FIN.CEP CEP ON CEP.CEP = EM.CEP
+          LEFT JOIN VORNA_FIN.CIDADE CI ON CI.ID_CIDADE = CEP.CODIGO_CIDADE
+          LEFT JOIN (SELECT LC.ID_LOTE_ABATE,
+                            SUM(LC.QUANTIDADE) QUANTIDADE,
+                            SUM(CASE WHEN E.SEXO = 'M' THEN LC.QUANTIDADE ELSE 0 END) QUANTIDADE_MACHOS_VIVOS,
+                            SUM(CASE WHEN E.SEXO = 'M' THEN LC.QUANTIDADE_EMERGENCIA ELSE 0 END)
+                              QUANTIDADE_MACHOS_EMERGENCIA,
+                            SUM(CASE WHEN E.SEXO = 'F' THEN LC.QUANTIDADE ELSE 0 END) QUANTIDADE_FEMEAS_VIVAS,
+                            SUM(CASE WHEN E.SEXO = 'F' THEN LC.QUANTIDADE_EMERGENCIA ELSE 0 END)
+                              QUANTIDADE_FEMEAS_EMERGENCIA
+                       FROM VORNA_PEC.LOTE_ABATE L2
+                       JOIN VORNA_PEC.LOTE_ABATE_CURRAL LC ON LC.ID_LOTE_ABATE = L2.ID_LOTE_ABATE
+                       JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO IR ON IR.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO
+                       JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = IR.ID_ESPECIE_GADO
+                      WHERE L2.DATA = :DATA_ABATE
+                      GROUP BY LC.ID_LOTE_ABATE) PEN ON PEN.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+          LEFT JOIN (SELECT X.ID_LOTE_ABATE,
+                            CASE WHEN X.TOTAL_DIA = 0 THEN 'R"B"'
+                                 WHEN X.TOTAL_DIA < X.TOTAL_RECEBIDO THEN 'R*'
+                                 WHEN X.DESCLASSIFICADOS > 0 THEN 'R*'
+                                 ELSE 'R'
+                            END MARCA
+                       FROM (SELECT L3.ID_LOTE_ABATE,
+                                    (SELECT COUNT(*)
+                                       FROM VORNA_PEC.DIA DI
+                                       JOIN VORNA_PEC.GTA G ON G.ID_GTA = DI.ID_GTA
+                                      WHERE G.ID_RECEBIMENTO_GADO IN (SELECT IR.ID_RECEBIMENTO_GADO
+                                                                        FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                                                                        JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO IR
+                                                                          ON IR.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO
+                                                                       WHERE LC.ID_LOTE_ABATE = L3.ID_LOTE_ABATE)) TOTAL_DIA,
+                                    (SELECT COUNT(*)
+                                       FROM VORNA_PEC.DIA DI
+                                       JOIN VORNA_PEC.GTA G ON G.ID_GTA = DI.ID_GTA
+                                      WHERE DI.DESCLASSIFICADO = 1
+                                        AND G.ID_RECEBIMENTO_GADO IN (SELECT IR.ID_RECEBIMENTO_GADO
+                                                                        FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                                                                        JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO IR
+                                                                          ON IR.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO
+                                                                       WHERE LC.ID_LOTE_ABATE = L3.ID_LOTE_ABATE)) DESCLASSIFICADOS,
+                                    (SELECT NVL(SUM(LC.QUANTIDADE), 0)
+                                       FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                                      WHERE LC.ID_LOTE_ABATE = L3.ID_LOTE_ABATE) TOTAL_RECEBIDO
+                               FROM VORNA_PEC.LOTE_ABATE L3
+                              WHERE L3.DATA = :DATA_ABATE
+                                AND L3.RASTREADO = 1) X) RAS ON RAS.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+          LEFT JOIN VORNA_VEN.ENTIDADE EP ON EP.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO
+          LEFT JOIN VORNA_PEC.DESTINO_ABATE D ON D.ID_DESTINO_ABATE = L.ID_DESTINO_ABATE
+         WHERE L.DATA = :DATA_ABATE
+           AND O.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND O.ID_LINHA_PRODUCAO = DECODE(:ID_LINHA_PRODUCAO, 0, O.ID_LINHA_PRODUCAO, :ID_LINHA_PRODUCAO)
+           AND ((P.IMPRIME_SOMENTE_LOTE_INTEGRAL = 1 AND L.SITUACAO_LOTE = 'C')
+                OR P.IMPRIME_SOMENTE_LOTE_INTEGRAL = 0)
+           AND (P.FECHAMENTO_ESCALA_ABATE = 0
+                OR (P.FECHAMENTO_ESCALA_ABATE = 1 AND (L.DATA_FECHAMENTO IS NULL OR NVL(PEN.QUANTIDADE, 0) > 0)))) T
+ ORDER BY T.SEQUENCIA, T.NUMERO_LOTE
+/
+
+-- Notice to the meat inspection service split by sex only (layout E): live and
+-- emergency head, the order's GTAs, the live weight of its truck weighings, the line.
+-- @name TF_SelTipoEscalaAbate.Q_EscAbate_LE
+-- @bind DATA_ABATE = TODAY+1
+-- @bind CODIGO_EMPRESA = 1
+-- @bind ID_LINHA_PRODUCAO = 2
+-- @waits vorna_pec.pkg_lote_abate.currais/1
+-- @waits vorna_pec.pkg_lote_abate.nome_pecuarista_lote/1
+-- @waits vorna_pec.pkg_gta.concatena_gta_ordem_compra/1
+-- @rows
+SELECT T.*,
+       T.QUANTIDADE_MACHOS_VIVOS + T.QUANTIDADE_MACHOS_EMERGENCIA + T.QUANTIDADE_FEMEAS_VIVAS
+         + T.QUANTIDADE_FEMEAS_EMERGENCIA QTDE_TOTAL_LOTE,
+       SUM(T.QUANTIDADE_MACHOS_VIVOS + T.QUANTIDADE_FEMEAS_VIVAS) OVER () QUANTIDADE_TOTAL,
+       SUM(T.QUANTIDADE_MACHOS_VIVOS) OVER () QUANTIDADE_MACHOS_TOTAL,
+       SUM(T.QUANTIDADE_FEMEAS_VIVAS) OVER () QUANTIDADE_FEMEAS_TOTAL
+  FROM (SELECT L.ID_LOTE_ABATE,
+               L.SEQUENCIA,
+               L.NUMERO_LOTE,
+               NVL(P.IDENTIFICACAO_EMPRESA_ESCALA, EM.RAZAO_SOCIAL) EMPRESA,
+               EM.ENDERECO ENDERECO_EMPRESA,
+               'SIF ' || EM.SIF SIF,
+               CI.NOME || ' - ' || CI.UF CIDADE_EMPRESA,
+               USER USUARIO,
+               NVL(SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE(L.ID_LOTE_ABATE), 1, 200), EP.NOME) PECUARISTA,
+               D.SIGLA PROCEDENCIA,
+               SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.CURRAIS(L.ID_LOTE_ABATE), 1, 40) CURRAIS,
+               L.RASTREADO,
+               NVL(PEN.QUANTIDADE_MACHOS_VIVOS, 0) QUANTIDADE_MACHOS_VIVOS,
+               NVL(PEN.QUANTIDADE_MACHOS_EMERGENCIA, 0) QUANTIDADE_MACHOS_EMERGENCIA,
+               NVL(PEN.QUANTIDADE_FEMEAS_VIVAS, 0) QUANTIDADE_FEMEAS_VIVAS,
+               NVL(PEN.QUANTIDADE_FEMEAS_EMERGENCIA, 0) QUANTIDADE_FEMEAS_EMERGENCIA,
+               VORNA_PEC.PKG_GTA.CONCATENA_GTA_ORDEM_COMPRA(L.ID_ORDEM_COMPRA_GADO) GTAS,
+               (SELECT NVL(SUM(PG.PESO_LIQUIDO), 0)
+                  FROM VORNA_PEC.PESAGEM_GADO PG
+                 WHERE PG.ID_PESAGEM_GADO IN (SELECT R.ID_PESAGEM_GADO
+                                                FROM VORNA_PEC.RECEBIMENTO_GADO R
+                                               WHERE R.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO))
+                 PESOLIQUIDOBALANCAO,
+               LP.ID_LINHA_PRODUCAO || ' - ' || LP.DESCRICAO LINHA_PRODUCAO,
+               CASE WHEN O.OBSERVACAO_RECEBIMENTO IS NULL THEN RAS.MARCA
+                    WHEN RAS.MARCA IS NULL THEN O.OBSERVACAO_RECEBIMENTO
+                    ELSE RAS.MARCA || ' - ' || O.OBSERVACAO_RECEBIMENTO
+               END OBS_RASTREADO
+          FROM VORNA_PEC.LOTE_ABATE L
+          JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          JOIN VORNA_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = O.CODIGO_EMPRESA
+          JOIN VORNA_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = O.CODIGO_EMPRESA
+          JOIN VORNA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = O.ID_LINHA_PRODUCAO
+          LEFT JOIN VORNA_FIN.CEP CEP ON CEP.CEP = EM.CEP
+          LEFT JOIN VORNA_FIN.CIDADE CI ON CI.ID_CIDADE = CEP.CODIGO_CIDADE
+          LEFT JOIN (SELECT LC.ID_LOTE_ABATE,
+                            SUM(LC.QUANTIDADE) QUANTIDADE,
+                            SUM(CASE WHEN E.SEXO = 'M' THEN LC.QUANTIDADE ELSE 0 END) QUANTIDADE_MACHOS_VIVOS,
+                            SUM(CASE WHEN E.SEXO = 'M' THEN LC.QUANTIDADE_EMERGENCIA ELSE 0 END)
+                              QUANTIDADE_MACHOS_EMERGENCIA,
+                            SUM(CASE WHEN E.SEXO = 'F' THEN LC.QUANTIDADE ELSE 0 END) QUANTIDADE_FEMEAS_VIVAS,
+                            SUM(CASE WHEN E.SEXO = 'F' THEN LC.QUANTIDADE_EMERGENCIA ELSE 0 END)
+                              QUANTIDADE_FEMEAS_EMERGENCIA
+                       FROM VORNA_PEC.LOTE_ABATE L2
+                       JOIN VORNA_PEC.LOTE_ABATE_CURRAL LC ON LC.ID_LOTE_ABATE = L2.ID_LOTE_ABATE
+                       JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO IR ON IR.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO
+                       JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = IR.ID_ESPECIE_GADO
+                      WHERE L2.DATA = :DATA_ABATE
+                      GROUP BY LC.ID_LOTE_ABATE) PEN ON PEN.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+          LEFT JOIN (SELECT X.ID_LOTE_ABATE,
+                            CASE WHEN X.TOTAL_DIA = 0 THEN 'R"B"'
+                                 WHEN X.TOTAL_DIA < X.TOTAL_RECEBIDO THEN 'R*'
+                                 WHEN X.DESCLASSIFICADOS > 0 THEN 'R*'
+                                 ELSE 'R'
+                            END MARCA
+                       FROM (SELECT L3.ID_LOTE_ABATE,
+                                    (SELECT COUNT(*)
+                                       FROM VORNA_PEC.DIA DI
+                                       JOIN VORNA_PEC.GTA G ON G.ID_GTA = DI.ID_GTA
+                                      WHERE G.ID_RECEBIMENTO_GADO IN (SELECT IR.ID_RECEBIMENTO_GADO
+                                                                        FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                                                                        JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO IR
+                                                                          ON IR.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO
+                                                                       WHERE LC.ID_LOTE_ABATE = L3.ID_LOTE_ABATE)) TOTAL_DIA,
+                                    (SELECT COUNT(*)
+                                       FROM VORNA_PEC.DIA DI
+                                       JOIN VORNA_PEC.GTA G ON G.ID_GTA = DI.ID_GTA
+                                      WHERE DI.DESCLASSIFICADO = 1
+                                        AND G.ID_RECEBIMENTO_GADO IN (SELECT IR.ID_RECEBIMENTO_GADO
+                                                                        FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                                                                        JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO IR
+                                                                          ON IR.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO
+                                                                       WHERE LC.ID_LOTE_ABATE = L3.ID_LOTE_ABATE)) DESCLASSIFICADOS,
+                                    (SELECT NVL(SUM(LC.QUANTIDADE), 0)
+                                       FROM VORNA_PEC.LOTE_ABATE_CURRAL LC
+                                      WHERE LC.ID_LOTE_ABATE = L3.ID_LOTE_ABATE) TOTAL_RECEBIDO
+                               FROM VORNA_PEC.LOTE_ABATE L3
+                              WHERE L3.DATA = :DATA_ABATE
+                                AND L3.RASTREADO = 1) X) RAS ON RAS.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+          LEFT JOIN VORNA_VEN.ENTIDADE EP ON EP.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO
+          LEFT JOIN VORNA_PEC.DESTINO_ABATE D ON D.ID_DESTINO_ABATE = L.ID_DESTINO_ABATE
+         WHERE L.DATA = :DATA_ABATE
+           AND O.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND O.ID_LINHA_PRODUCAO = DECODE(:ID_LINHA_PRODUCAO, 0, O.ID_LINHA_PRODUCAO, :ID_LINHA_PRODUCAO)
+           AND ((P.IMPRIME_SOMENTE_LOTE_INTEGRAL = 1 AND L.SITUACAO_LOTE = 'C')
+                OR P.IMPRIME_SOMENTE_LOTE_INTEGRAL = 0)
+           AND (P.FECHAMENTO_ESCALA_ABATE = 0
+                OR (P.FECHAMENTO_ESCALA_ABATE = 1 AND (L.DATA_FECHAMENTO IS NULL OR NVL(PEN.QUANTIDADE, 0) > 0)))) T
+ ORDER BY T.SEQUENCIA, T.NUMERO_LOTE
+/
+
+-- Receipt schedule per lot with buffaloes in place of sheep and calves (layout D).
+-- @name TF_SelTipoEscalaAbate.Q_EscalaAbate_D
+-- @bind DATA_ABATE = TODAY+1
+-- @bind CODIGO_EMPRESA = 2
+-- @bind ID_LINHA_PRODUCAO = 0
+-- @waits vorna_pec.pkg_lote_abate.currais/1
+-- @waits vorna_pec.pkg_lote_abate.nome_pecuarista_lote/1
+-- @waits vorna_pec.pkg_especie_gado.especie_gado/3
+-- @rows
+SELECT T.*,
+       SUM(T.QUANTIDADE_TOURO) OVER () + SUM(T.QUANTIDADE_VACA) OVER () + SUM(T.QUANTIDADE_BOI) OVER ()
+         + SUM(T.QUANTIDADE_BUBALINOS) OVER () QUANTIDADE_TOTAL,
+       SUM(T.QUANTIDADE_TOURO) OVER () QUANTIDADE_TOURO_TOTAL,
+       SUM(T.QUANTIDADE_BOI) OVER () QUANTIDADE_BOI_TOTAL,
+       SUM(T.QUANTIDADE_VACA) OVER () QUANTIDADE_VACA_TOTAL,
+       SUM(T.QUANTIDADE_BUFALO) OVER () QUANTIDADE_BUFALO_TOTAL,
+       SUM(T.QUANTIDADE_BUFALA) OVER () QUANTIDADE_BUFALA_TOTAL,
+       SUM(T.QUANTIDADE_BUBALINOS) OVER () QUANTIDADE_BUBALINOS_TOTAL,
+       SUM(T.QUANTIDADE_PREVISTA) OVER () QUANTIDADE_PREVISTA_TOTAL
+  FROM (SELECT L.ID_LOTE_ABATE,
+               L.SEQUENCIA,
+               L.NUMERO_LOTE,
+               L.ID_ORDEM_COMPRA_GADO,
+               L.OBSERVACOES,
+               SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.CURRAIS(L.ID_LOTE_ABATE), 1, 40) CURRAIS,
+               D.SIGLA PROCEDENCIA,
+               NVL(SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE(L.ID_LOTE_ABATE), 1, 200), EP.NOME) PECUARISTA,
+               SUBSTR(VORNA_PEC.PKG_ESPECIE_GADO.ESPECIE_GADO(L.ID_ORDEM_COMPRA_GADO, NULL, L.ID_LOTE_ABATE), 1, 200)
+                 ESPECIE,
+               NVL(PEN.QUANTIDADE, 0) QUANTIDADE,
+               NVL(PEN.QUANTIDADE, (SELECT SUM(IO.QUANTIDADE)
+                                      FROM VORNA_PEC.ITEM_ORDEM_COMPRA_GADO IO
+                                     WHERE IO.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO)) QUANTIDADE_PREVISTA,
+               (SELECT COUNT(*)
+                  FROM VORNA_PEC.CARCACA_PESAGEM C
+                 WHERE C.ID_LOTE_ABATE = L.ID_LOTE_ABATE) QUANTIDADE_ABATIDA,
+               NVL(PEN.QUANTIDADE_TOURO, 0) QUANTIDADE_TOURO,
+               NVL(PEN.QUANTIDADE_BOI, 0) QUANTIDADE_BOI,
+               NVL(PEN.QUANTIDADE_VACA, 0) QUANTIDADE_VACA,
+               NVL(PEN.QUANTIDADE_BUFALO, 0) QUANTIDADE_BUFALO,
+               NVL(PEN.QUANTIDADE_BUFALA, 0) QUANTIDADE_BUFALA,
+               NVL(PEN.QUANTIDADE_BUFALO, 0) + NVL(PEN.QUANTIDADE_BUFALA, 0) QUANTIDADE_BUBALINOS,
+               SUBSTR(O.OBSERVACAO_RECEBIMENTO, 1, 250) OBSERVACAO_RECEBIMENTO,
+               L.RASTREADO,
+               DECODE(L.RASTREADO, 1, 'Sim', 'Não') LOTE_RASTREADO,
+               PEN.PROPRIEDADE_RURAL
+          FROM VORNA_PEC.LOTE_ABATE L
+          JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          JOIN VORNA_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = O.CODIGO_EMPRESA
+          LEFT JOIN (SELECT LC.ID_LOTE_ABATE,
+                            SUM(LC.QUANTIDADE) QUANTIDADE,
+                            SUM(CASE WHEN E.SEXO = 'M'
+                                      AND E.DESCRICAO = DECODE(CFG.CODIGO_PAIS_EMPRESA, 55, 'TOURO', 'TOROS')
+                                     THEN LC.QUANTIDADE ELSE 0 END) QUANTIDADE_TOURO,
+                            SUM(CASE WHEN E.SEXO = 'M' AND INSTR(E.DESCRICAO, 'BUFAL') = 0
+                                      AND E.DESCRICAO <> DECODE(CFG.CODIGO_PAIS_EMPRESA, 55, 'TOURO', 'TOROS')
+                                     THEN LC.QUANTIDADE ELSE 0 END) QUANTIDADE_BOI,
+                            SUM(CASE WHEN E.SEXO = 'F' AND INSTR(E.DESCRICAO, 'BUFAL') = 0
+                                     THEN LC.QUANTIDADE ELSE 0 END) QUANTIDADE_VACA,
+                            SUM(CASE WHEN E.SEXO = 'M' AND INSTR(E.DESCRICAO, 'BUFAL') > 0
+                                     THEN LC.QUANTIDADE ELSE 0 END) QUANTIDADE_BUFALO,
+                            SUM(CASE WHEN E.SEXO = 'F' AND INSTR(E.DESCRICAO, 'BUFAL') > 0
+                                     THEN LC.QUANTIDADE ELSE 0 END) QUANTIDADE_BUFALA,
+                            MAX(PRR.DESCRICAO) PROPRIEDADE_RURAL
+                       FROM VORNA_PEC.LOTE_ABATE L2
+                       JOIN VORNA_PEC.LOTE_ABATE_CURRAL LC ON LC.ID_LOTE_ABATE = L2.ID_LOTE_ABATE
+                       JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO IR ON IR.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO
+                       JOIN VORNA_PEC.RECEBIMENTO_GADO R ON R.ID_RECEBIMENTO_GADO = IR.ID_RECEBIMENTO_GADO
+                       JOIN VORNA_PEC.PROPRIEDADE_RURAL PRR ON PRR.ID_PROPRIEDADE_RURAL = R.ID_PROPRIEDADE_RURAL
+                       JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = IR.ID_ESPECIE_GADO
+                      CROSS JOIN VORNA.CONFIG_VORNA CFG
+                      WHERE L2.DATA = :DATA_ABATE
+                      GROUP BY LC.ID_LOTE_ABATE) PEN ON PEN.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+          LEFT JOIN VORNA_VEN.ENTIDADE EP ON EP.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO
+          LEFT JOIN VORNA_PEC.DESTINO_ABATE D ON D.ID_DESTINO_ABATE = L.ID_DESTINO_ABATE
+         WHERE L.DATA = :DATA_ABATE
+           AND O.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND O.ID_LINHA_PRODUCAO = DECODE(:ID_LINHA_PRODUCAO, 0, O.ID_LINHA_PRODUCAO, :ID_LINHA_PRODUCAO)
+           AND ((P.IMPRIME_SOMENTE_LOTE_INTEGRAL = 1 AND L.SITUACAO_LOTE = 'C')
+                OR P.IMPRIME_SOMENTE_LOTE_INTEGRAL = 0)
+           AND (P.FECHAMENTO_ESCALA_ABATE = 0
+                OR (P.FECHAMENTO_ESCALA_ABATE = 1 AND (L.DATA_FECHAMENTO IS NULL OR NVL(PEN.QUANTIDADE, 0) > 0)))) T
+ ORDER BY T.SEQUENCIA, T.NUMERO_LOTE
+/
+
+-- Receipt schedule per lot for Paraguay (layout F): heifers apart, the lot's GTA and state,
+-- and the number of the lot's last animal in the day.
+-- @name TF_SelTipoEscalaAbate.Q_EscalaAbateLayout_F
+-- @bind DATA_ABATE = TODAY+1
+-- @bind CODIGO_EMPRESA = 1
+-- @bind ID_LINHA_PRODUCAO = 0
+-- @waits vorna_pec.pkg_lote_abate.currais/1
+-- @waits vorna_pec.pkg_lote_abate.nome_pecuarista_lote/1
+-- @waits vorna_pec.pkg_especie_gado.especie_gado/3
+-- @rows
+SELECT T.*,
+       SUM(T.QUANTIDADE) OVER (ORDER BY T.DATA, T.SEQUENCIA, T.ID_ORDEM_COMPRA_GADO, T.ID_LOTE_ABATE, T.NUMERO_LOTE,
+                                        T.DEPARTAMENTO
+                               ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) SEQUENCIA_MAXIMA,
+       SUM(T.QUANTIDADE_TOURO) OVER () + SUM(T.QUANTIDADE_VACA) OVER () + SUM(T.QUANTIDADE_BOI) OVER ()
+         + SUM(T.QUANTIDADE_VAQUILLAS) OVER () QUANTIDADE_TOTAL,
+       SUM(T.QUANTIDADE_TOURO) OVER () QUANTIDADE_TOURO_TOTAL,
+       SUM(T.QUANTIDADE_BOI) OVER () QUANTIDADE_BOI_TOTAL,
+       SUM(T.QUANTIDADE_VACA) OVER () QUANTIDADE_VACA_TOTAL,
+       SUM(T.QUANTIDADE_VAQUILLAS) OVER () QUANTIDADE_VAQUILLAS_TOTAL
+  FROM (SELECT L.DATA,
+               L.ID_LOTE_ABATE,
+               L.SEQUENCIA,
+               L.NUMERO_LOTE,
+               L.ID_ORDEM_COMPRA_GADO,
+               L.OBSERVACOES,
+               SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.CURRAIS(L.ID_LOTE_ABATE), 1, 40) CURRAIS,
+               D.SIGLA PROCEDENCIA,
+               NVL(SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE(L.ID_LOTE_ABATE), 1, 200), EP.NOME) PECUARISTA,
+               SUBSTR(VORNA_PEC.PKG_ESPECIE_GADO.ESPECIE_GADO(L.ID_ORDEM_COMPRA_GADO, NULL, L.ID_LOTE_ABATE), 1, 200)
+                 ESPECIE,
+               NVL(PEN.QUANTIDADE, 0) QUANTIDADE,
+               NVL(PEN.QUANTIDADE_TOURO, 0) QUANTIDADE_TOURO,
+               NVL(PEN.QUANTIDADE_BOI, 0) QUANTIDADE_BOI,
+               NVL(PEN.QUANTIDADE_VAQUILLAS, 0) QUANTIDADE_VAQUILLAS,
+               NVL(PEN.QUANTIDADE_VACA, 0) QUANTIDADE_VACA,
+               PEN.PROPRIEDADE_RURAL,
+               PEN.NUMERO_GTA,
+               PEN.DEPARTAMENTO
+          FROM VORNA_PEC.LOTE_ABATE L
+          JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          JOIN VORNA_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = O.CODIGO_EMPRESA
+          LEFT JOIN (SELECT LC.ID_LOTE_ABATE,
+                            SUM(LC.QUANTIDADE) QUANTIDADE,
+                            SUM(CASE WHEN E.SEXO = 'M'
+                                      AND E.DESCRICAO = DECODE(CFG.CODIGO_PAIS_EMPRESA, 55, 'TOURO', 'TOROS')
+                                     THEN LC.QUANTIDADE ELSE 0 END) QUANTIDADE_TOURO,
+                            SUM(CASE WHEN E.SEXO = 'M'
+                                      AND E.DESCRICAO <> DECODE(CFG.CODIGO_PAIS_EMPRESA, 55, 'TOURO', 'TOROS')
+                                     THEN LC.QUANTIDADE ELSE 0 END) QUANTIDADE_BOI,
+                            SUM(CASE WHEN E.SEXO = 'F' AND INSTR(E.DESCRICAO, 'VAQUILLAS') > 0
+                                     THEN LC.QUANTIDADE ELSE 0 END) QUANTIDADE_VAQUILLAS,
+                            SUM(CASE WHEN E.SEXO = 'F' AND INSTR(E.DESCRICAO, 'VAQUILLAS') = 0
+                                     THEN LC.QUANTIDADE ELSE 0 END) QUANTIDADE_VACA,
+                            MAX(PRR.DESCRICAO) PROPRIEDADE_RURAL,
+                            MIN(G.NUMERO_GTA) NUMERO_GTA,
+                            MIN(G.UF) DEPARTAMENTO
+                       FROM VORNA_PEC.LOTE_ABATE L2
+                       JOIN VORNA_PEC.LOTE_ABATE_CURRAL LC ON LC.ID_LOTE_ABATE = L2.ID_LOTE_ABATE
+                       JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO IR ON IR.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO
+                       JOIN VORNA_PEC.RECEBIMENTO_GADO R ON R.ID_RECEBIMENTO_GADO = IR.ID_RECEBIMENTO_GADO
+                       JOIN VORNA_PEC.PROPRIEDADE_RURAL PRR ON PRR.ID_PROPRIEDADE_RURAL = R.ID_PROPRIEDADE_RURAL
+                       JOIN VORNA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = IR.ID_ESPECIE_GADO
+                       LEFT JOIN VORNA_PEC.GTA G ON G.ID_RECEBIMENTO_GADO = R.ID_RECEBIMENTO_GADO
+                      CROSS JOIN VORNA.CONFIG_VORNA CFG
+                      WHERE L2.DATA = :DATA_ABATE
+                      GROUP BY LC.ID_LOTE_ABATE) PEN ON PEN.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+          LEFT JOIN VORNA_VEN.ENTIDADE EP ON EP.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO
+          LEFT JOIN VORNA_PEC.DESTINO_ABATE D ON D.ID_DESTINO_ABATE = L.ID_DESTINO_ABATE
+         WHERE L.DATA = :DATA_ABATE
+           AND O.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND O.ID_LINHA_PRODUCAO = DECODE(:ID_LINHA_PRODUCAO, 0, O.ID_LINHA_PRODUCAO, :ID_LINHA_PRODUCAO)
+           AND ((P.IMPRIME_SOMENTE_LOTE_INTEGRAL = 1 AND L.SITUACAO_LOTE = 'C')
+                OR P.IMPRIME_SOMENTE_LOTE_INTEGRAL = 0)
+           AND (P.FECHAMENTO_ESCALA_ABATE = 0
+                OR (P.FECHAMENTO_ESCALA_ABATE = 1 AND (L.DATA_FECHAMENTO IS NULL OR NVL(PEN.QUANTIDADE, 0) > 0)))) T
+ ORDER BY T.SEQUENCIA, T.NUMERO_LOTE
+/
+
+-- The company logo printed on the notices' heading.
+-- @name TF_SelTipoEscalaAbate.GetCompanyLogo
+-- @bind CODIGO_EMPRESA = 1
+-- @rows
+SELECT LOGOTIPO
+  FROM VORNA_FIS.EMPRESA
+ WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA
+/
