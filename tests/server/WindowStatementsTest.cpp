@@ -22,7 +22,7 @@
 namespace {
 
 struct Wait {
-    QString name; // lower case, as registered
+    QString name;   // lower case, as registered
     int arity = -1; // -1: a procedure
 };
 
@@ -49,7 +49,8 @@ StatementFile readStatements() {
         return f;
     }
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    static const QRegularExpression bindRe(QStringLiteral(R"(^("[^"]+"|[A-Za-z_][A-Za-z0-9_$#]*)\s*=\s*(.+)$)"));
+    static const QRegularExpression bindRe(
+        QStringLiteral(R"(^("[^"]+"|[A-Za-z_][A-Za-z0-9_$#]*)\s*=\s*(.+)$)"));
     static const QRegularExpression waitRe(QStringLiteral(R"(^([A-Za-z_][A-Za-z0-9_.]*)(?:/(\d+))?$)"));
     enum { Outside, Header, Body } state = Outside;
     WindowStatement cur;
@@ -57,7 +58,9 @@ StatementFile readStatements() {
     for (int i = 0; i < lines.size() && f.error.isEmpty(); ++i) {
         const QString line = lines[i];
         const QString t = line.trimmed();
-        const auto fail = [&](const QString& why) { f.error = QStringLiteral("line %1: %2").arg(i + 1).arg(why); };
+        const auto fail = [&](const QString& why) {
+            f.error = QStringLiteral("line %1: %2").arg(i + 1).arg(why);
+        };
         if (state == Body) {
             if (t == u"/") {
                 while (!cur.text.isEmpty() && cur.text.back().isSpace())
@@ -97,7 +100,8 @@ StatementFile readStatements() {
             } else if (directive == u"waits") {
                 const QRegularExpressionMatch m = waitRe.match(arg);
                 if (!m.hasMatch()) fail(QStringLiteral("@waits needs schema.package.name[/arguments]"));
-                cur.waits.push_back({m.captured(1).toLower(), m.captured(2).isEmpty() ? -1 : m.captured(2).toInt()});
+                cur.waits.push_back(
+                    {m.captured(1).toLower(), m.captured(2).isEmpty() ? -1 : m.captured(2).toInt()});
             } else if (directive == u"rows") {
                 cur.rows = true;
             } else {
@@ -125,7 +129,8 @@ const StatementFile& statementFile() {
 std::vector<std::string> windows() {
     std::vector<std::string> r;
     for (const WindowStatement& s : statementFile().statements)
-        if (std::find(r.begin(), r.end(), s.window.toStdString()) == r.end()) r.push_back(s.window.toStdString());
+        if (std::find(r.begin(), r.end(), s.window.toStdString()) == r.end())
+            r.push_back(s.window.toStdString());
     return r;
 }
 
@@ -147,9 +152,10 @@ db::Value bindValue(db::Connection& c, const QString& text) {
         return db::Value::dateTime(std::floor(c.serverNow()) + offset);
     }
     if (const QRegularExpressionMatch m = date.match(text); m.hasMatch()) {
-        const QDateTime dt = QDateTime::fromString(
-            m.captured(1) + QLatin1Char(' ') + (m.captured(2).isEmpty() ? QStringLiteral("00:00:00") : m.captured(2)),
-            QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QDateTime dt =
+            QDateTime::fromString(m.captured(1) + QLatin1Char(' ') +
+                                      (m.captured(2).isEmpty() ? QStringLiteral("00:00:00") : m.captured(2)),
+                                  QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (dt.isValid()) return db::Value(dt);
     }
     throw std::runtime_error("bind value not understood: " + text.toStdString());
@@ -193,8 +199,9 @@ protected:
                 if (w.arity < 0)
                     m_conn->registerProcedure(w.name, [](db::Connection&, db::CallArgs&) {});
                 else
-                    m_conn->registerFunction(w.name, w.arity,
-                                             [](db::Connection&, const std::vector<db::Value>&) { return db::Value(); });
+                    m_conn->registerFunction(
+                        w.name, w.arity,
+                        [](db::Connection&, const std::vector<db::Value>&) { return db::Value(); });
                 m_standIns.insert(w.name);
             }
             waiting = waiting || m_standIns.contains(w.name);
@@ -203,7 +210,8 @@ protected:
     }
 
     void run(const WindowStatement& s) {
-        SCOPED_TRACE(QStringLiteral("%1 (window_statements.sql line %2)").arg(s.name).arg(s.line).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1 (window_statements.sql line %2)").arg(s.name).arg(s.line).toStdString());
         // As the data sets do: binds named after fields with blanks and accents become plain
         // binds that remember the field's name.
         QHash<QString, QString> originals;
@@ -269,8 +277,9 @@ TEST(WindowStatementsFile, IsReadWhole) {
         for (const Wait& w : s.waits)
             objects.insert(w.name);
     }
-    std::cout << f.statements.size() << " window statements in " << windows().size() << " windows; " << waiting
-              << " name server objects that may still be missing (" << objects.size() << " objects)\n";
+    std::cout << f.statements.size() << " window statements in " << windows().size() << " windows; "
+              << waiting << " name server objects that may still be missing (" << objects.size()
+              << " objects)\n";
 }
 
 TEST_P(WindowStatementsTest, RunOnTheDemoPlant) {
