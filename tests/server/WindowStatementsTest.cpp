@@ -228,7 +228,12 @@ protected:
                 return;
             }
             used.insert(field);
-            params.set(name, bindValue(*m_conn, given->second));
+            try {
+                params.set(name, bindValue(*m_conn, given->second));
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << ":" << field.toStdString() << ": " << e.what();
+                return;
+            }
         }
         for (const auto& b : s.binds)
             EXPECT_TRUE(used.contains(db::Params::normalize(b.first)))
@@ -278,7 +283,7 @@ TEST(WindowStatementsFile, IsReadWhole) {
             objects.insert(w.name);
     }
     std::cout << f.statements.size() << " window statements in " << windows().size() << " windows; "
-              << waiting << " name server objects that may still be missing (" << objects.size()
+              << waiting << " of them call server objects marked as still to write (" << objects.size()
               << " objects)\n";
 }
 
