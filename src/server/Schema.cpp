@@ -322,7 +322,7 @@ void applyStep(db::Connection& conn, int version) {
                      QStringLiteral("VARCHAR2(20)"));
         break;
     case 5:
-        // Reserved for the type checks step written alongside this one; nothing on this line.
+        // Reserved for the column type checks, written alongside this step.
         break;
     case 6:
         addColumns(conn, kColumnsV6);
