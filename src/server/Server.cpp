@@ -1,6 +1,7 @@
 #include "server/Server.h"
 
 #include "server/Schema.h"
+#include "server/SchedulePackages.h"
 #include "server/ServerState.h"
 
 #include <QDateTime>
@@ -118,6 +119,7 @@ void install(db::Connection& conn, const InstallOptions& options) {
     registerSequenceRouting(conn, state);
     detail::registerCorePackages(conn, state);
     detail::registerCattlePackages(conn);
+    detail::registerSchedulePackages(conn);
     if (!options.user.isEmpty()) conn.setUser(options.user);
     if (schemaVersion(conn) >= 2) conn.setClockOffsetDays(clockOffsetSetting(conn));
     {
