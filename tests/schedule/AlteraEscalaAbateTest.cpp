@@ -547,8 +547,9 @@ TEST_F(AlteraEscalaAbateTest, DeletingALotTakesItsPricesOrLeavesBoth) {
     const int64_t withPens = addLot({.chegada = at(testDay() - 1, 8)});
     for (int64_t lot : {free, withPens})
         exec(QStringLiteral("INSERT INTO \"vorna_pec.lote_abate_preco\"(id_lote_abate_preco, id_lote_abate, "
-                            "id_especie_gado, quantidade, valor_unitario, valor_total) VALUES (%1, %1, 1, "
+                            "id_especie_gado, quantidade, valor_unitario, valor_total) VALUES (%1, %2, 1, "
                             "20, 3000, 60000)")
+                 .arg(conn().nextValue(QStringLiteral("vorna_pec.sq_lote_abate_preco")))
                  .arg(lot));
     auto w = open();
     const auto prices = [&](int64_t lot) {

@@ -119,7 +119,8 @@ protected:
                        {QStringLiteral("L"), spec.linha},
                        {QStringLiteral("C"), day - 5},
                        {QStringLiteral("D"), day}});
-        const int64_t lot = nextKey("vorna_pec.lote_abate", "id_lote_abate");
+        // Keys of the tables the windows and the server add to come from their sequences.
+        const int64_t lot = conn().nextValue(QStringLiteral("vorna_pec.sq_lote_abate"));
         const int sequencia =
             spec.sequencia
                 ? spec.sequencia
@@ -179,7 +180,7 @@ protected:
                     "id_item_recebimento_gado, id_lote_abate, numero_curral, quantidade, situacao) "
                     "VALUES (:C, :I, :L, :N, :Q, 'C')"),
                 db::Params{{QStringLiteral("C"),
-                            db::Value(nextKey("vorna_pec.lote_abate_curral", "id_lote_abate_curral"))},
+                            db::Value(conn().nextValue(QStringLiteral("vorna_pec.sq_lote_abate_curral")))},
                            {QStringLiteral("I"), db::Value(item)},
                            {QStringLiteral("L"), spec.currais ? db::Value(lot) : db::Value()},
                            {QStringLiteral("N"), QString::number(item % 30 + 1)},
