@@ -22,14 +22,34 @@ db::Params params(std::initializer_list<std::pair<const char*, db::Value>> list)
     return p;
 }
 
+// The functions below run once per row of the schedule: their statements stay prepared on
+// the connection, and each call hands its statement back reset however it ends.
+class Cached {
+public:
+    Cached(db::Connection& c, const QString& sql, const db::Params& p) : m_s(c.cachedNative(sql)) {
+        m_s.bind(p);
+    }
+    ~Cached() { m_s.reset(); }
+    Cached(const Cached&) = delete;
+    Cached& operator=(const Cached&) = delete;
+    db::Statement* operator->() { return &m_s; }
+
+private:
+    db::Statement& m_s;
+};
+
+db::Value cachedScalar(db::Connection& c, const QString& sql, const db::Params& p) {
+    Cached s(c, sql, p);
+    return s->next() ? s->value(0) : db::Value();
+}
+
 // The values of the first column of every row joined by `separator`, each once, in the order
 // read; Null when there is none.
 db::Value joined(db::Connection& c, const QString& sql, const db::Params& p, const QString& separator) {
-    db::Statement s = c.prepareNative(sql);
-    s.bind(p);
+    Cached s(c, sql, p);
     QStringList parts;
-    while (s.next()) {
-        const db::Value v = s.value(0);
+    while (s->next()) {
+        const db::Value v = s->value(0);
         if (v.isNull()) continue;
         const QString text = v.toString().trimmed();
         if (!text.isEmpty() && !parts.contains(text)) parts << text;
@@ -249,7 +269,7 @@ void registerSchedulePackages(db::Connection& conn) {
     // PROPRIEDADE_RURAL(order): the property declared at receiving, else the order's own.
     fn("vorna_pec.pkg_lote_abate.propriedade_rural", 1, [](db::Connection& c, const Args& a) -> db::Value {
         if (a[0].isNull()) return {};
-        return nativeScalar(
+        return cachedScalar(
             c,
             QStringLiteral("SELECT pr.descricao FROM \"vorna_pec.ordem_compra_gado\" o "
                            "  JOIN \"vorna_pec.propriedade_rural\" pr ON pr.id_propriedade_rural = "
@@ -270,7 +290,7 @@ void registerSchedulePackages(db::Connection& conn) {
     // NOME_PECUARISTA(order): the owner of the order's main receipt; Null before receiving.
     fn("vorna_pec.pkg_lote_abate.nome_pecuarista", 1, [](db::Connection& c, const Args& a) -> db::Value {
         if (a[0].isNull()) return {};
-        return nativeScalar(
+        return cachedScalar(
             c,
             QStringLiteral("SELECT e.nome FROM \"vorna_pec.recebimento_gado\" r "
                            "  JOIN \"vorna_ven.entidade\" e ON e.id_entidade = r.id_entidade_proprietario "
@@ -312,19 +332,22 @@ void registerSchedulePackages(db::Connection& conn) {
     // StatusEscalaAbate(lot): where the lot stands on its day.
     fn("vorna_pec.statusescalaabate", 1, [](db::Connection& c, const Args& a) -> db::Value {
         if (a[0].isNull()) return {};
-        db::Statement s = c.prepareNative(QStringLiteral(
-            "SELECT (SELECT COALESCE(SUM(quantidade), 0) FROM \"vorna_pec.lote_abate_curral\" WHERE "
-            "id_lote_abate = l.id_lote_abate), "
-            "       (SELECT COUNT(*) FROM \"vorna_pec.carcaca_pesagem\" "
-            "         WHERE id_lote_abate = l.id_lote_abate AND COALESCE(numero_lado, 1) = 1), "
-            "       (SELECT COUNT(*) FROM \"vorna_pec.recebimento_gado\" WHERE id_ordem_compra_gado = "
-            "l.id_ordem_compra_gado), "
-            "       l.data_fim "
-            "  FROM \"vorna_pec.lote_abate\" l WHERE l.id_lote_abate = :L"));
-        s.bind(params({{"L", a[0]}}));
-        if (!s.next()) return {};
-        const int64_t head = s.value(0).toInt(), killed = s.value(1).toInt(), receipts = s.value(2).toInt();
-        if ((killed > 0 && killed >= head) || !s.value(3).isNull())
+        Cached s(
+            c,
+            QStringLiteral(
+                "SELECT (SELECT COALESCE(SUM(quantidade), 0) FROM \"vorna_pec.lote_abate_curral\" WHERE "
+                "id_lote_abate = l.id_lote_abate), "
+                "       (SELECT COUNT(*) FROM \"vorna_pec.carcaca_pesagem\" "
+                "         WHERE id_lote_abate = l.id_lote_abate AND COALESCE(numero_lado, 1) = 1), "
+                "       (SELECT COUNT(*) FROM \"vorna_pec.recebimento_gado\" WHERE id_ordem_compra_gado = "
+                "l.id_ordem_compra_gado), "
+                "       l.data_fim "
+                "  FROM \"vorna_pec.lote_abate\" l WHERE l.id_lote_abate = :L"),
+            params({{"L", a[0]}}));
+        if (!s->next()) return {};
+        const int64_t head = s->value(0).toInt(), killed = s->value(1).toInt(),
+                      receipts = s->value(2).toInt();
+        if ((killed > 0 && killed >= head) || !s->value(3).isNull())
             return db::Value(QStringLiteral("Abatido"));
         if (killed > 0) return db::Value(QStringLiteral("Em Abate"));
         if (head > 0) return db::Value(QStringLiteral("Alocado"));
