@@ -8,6 +8,10 @@ struct SyntheticOptions {
     int days = 5 * 365;     // history length, ending yesterday
     int ordersPerDay = 300; // over the two lines of the first company
     uint32_t seed = 20240601;
+    // Days after the history (from tomorrow on) whose schedule is planned but not slaughtered:
+    // `scheduleLots` lots on the first line each (see generateScheduleDays).
+    int scheduleDays = 0;
+    int scheduleLots = 400;
 };
 
 struct SyntheticReport {
@@ -19,5 +23,11 @@ struct SyntheticReport {
 // truck weighings, receipts with items, pens, pen weighings, slaughter lots and carcass
 // weighings. An empty file first gets the demo plant as its master data.
 SyntheticReport generateSyntheticPlant(db::Connection& conn, const SyntheticOptions& options = {});
+
+// Adds planned slaughter days after the history: from tomorrow on, `options.scheduleDays`
+// days of `options.scheduleLots` open lots each on the first line of the first company (one
+// order per lot, most received and in pens, some still on the road, a few with monitoring
+// requests), in one transaction. Its own random stream: the history's rows stay the same.
+SyntheticReport generateScheduleDays(db::Connection& conn, const SyntheticOptions& options);
 
 } // namespace server
