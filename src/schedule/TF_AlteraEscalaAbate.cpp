@@ -238,9 +238,7 @@ void TF_AlteraEscalaAbate::B_LocalizaClick() {
                         {"ID_LINHA_PRODUCAO", db::Value(double(lineCode()))}});
     inacState();
     const bool rows = MainTable->active() && !MainTable->isEmpty();
-    reopen(*Q_CarcacaPesagem, {{"DATA_ABATE", day.isValid() ? db::Value(day) : db::Value()},
-                               {"CODIGO_EMPRESA", company},
-                               {"ID_LINHA_PRODUCAO", db::Value(double(lineCode()))}});
+    abatidos();
     SpeedButton4->setEnabled(rows);
     setEditSetEnabled(true);
 }
@@ -287,7 +285,9 @@ int64_t TF_AlteraEscalaAbate::abatidos() {
     reopen(*Q_CarcacaPesagem, {{"DATA_ABATE", day.isValid() ? db::Value(day) : db::Value()},
                                {"CODIGO_EMPRESA", db::Value(double(companyCode()))},
                                {"ID_LINHA_PRODUCAO", db::Value(double(lineCode()))}});
-    return Q_CarcacaPesagem->isEmpty() ? 0 : Q_CarcacaPesagem->value(QStringLiteral("abatidos")).toInt();
+    m_abatidos =
+        Q_CarcacaPesagem->isEmpty() ? 0 : Q_CarcacaPesagem->value(QStringLiteral("abatidos")).toInt();
+    return m_abatidos;
 }
 
 bool TF_AlteraEscalaAbate::escalaFechada() const {
@@ -306,17 +306,16 @@ void TF_AlteraEscalaAbate::setEditSetEnabled(bool enabled) {
     B_Altera->setEnabled(on && rows);
     B_Exclui->setEnabled(on && rows && !NO_Delete);
     B_Exportar->setEnabled(on && rows);
-    const bool moves = on && rows && (!closing || abatidos() == 0);
+    const bool moves = on && rows && (!closing || m_abatidos == 0);
     SpeedButton1->setEnabled(moves);
     SpeedButton3->setEnabled(moves);
 }
 
 void TF_AlteraEscalaAbate::AtivaBotoes() {
     const bool rows = MainTable->active() && !MainTable->isEmpty();
-    if (SpeedButton4->isVisible()) {
-        abatidos();
-        SpeedButton4->setEnabled(rows);
-    }
+    // The moves of a closable day wait for its first weighed carcass.
+    if (SpeedButton4->isVisible() || parametro(QStringLiteral("FECHAMENTO_ESCALA_ABATE")) == 1.0) abatidos();
+    if (SpeedButton4->isVisible()) SpeedButton4->setEnabled(rows);
     setEditSetEnabled(true);
 }
 
@@ -437,7 +436,9 @@ void TF_AlteraEscalaAbate::focusDetail(QWidget* editor) {
 
 void TF_AlteraEscalaAbate::MainTableBeforePost() {
     db::Connection& conn = framework::dataBase();
-    const bool inserting = MainTable->state() == db::DataSet::State::Insert;
+    // A new lot whose first save failed after its post comes back in edit: still new.
+    const bool inserting = MainTable->state() == db::DataSet::State::Insert ||
+                           MainTable->updateStatus() == db::DataSet::UpdateStatus::Inserted;
     const db::Value order = MainTable->value(QStringLiteral("ID_ORDEM_COMPRA_GADO"));
     const db::Value company{double(companyCode())};
     const db::Value line{double(lineCode())};

@@ -93,12 +93,14 @@ private:
     void inacState();
     void applyClosingCaption();
     void moveLot(const QStringList& block, QToolButton* button);
+    // Reads Q_CarcacaPesagem again: the day's weighed carcasses.
     int64_t abatidos();
     void refuse(const QString& text, vorna::Dialogs::Icon icon, const QString& caption = {});
     void focusDetail(QWidget* editor);
     void showParameterDependentParts();
 
     bool m_exportedToInac = false;
+    int64_t m_abatidos = 0; // carcasses of the day at the last reading of Q_CarcacaPesagem
     bool m_editSetEnabled = true;
 };
 
