@@ -3,7 +3,6 @@
 #include "integrations/EcoTraceServer.h"
 #include "integrations/IntegrationLogPackage.h"
 #include "server/Server.h"
-#include "weighing/ServerScaleProcedures.h"
 
 namespace vorna::host {
 
@@ -13,7 +12,6 @@ void installPlantServer(db::Connection& conn) {
 }
 
 void installPlantServerObjects(db::Connection& conn) {
-    weighing::registerWeighingServerObjects(conn);
     integrations::installIntegrationLogPackage(conn);
     integrations::registerEcoTraceLogProcedure(conn);
 }

@@ -1,5 +1,6 @@
 #include "server/Server.h"
 
+#include "server/ScalePackages.h"
 #include "server/Schema.h"
 #include "server/SchedulePackages.h"
 #include "server/ServerState.h"
@@ -119,6 +120,7 @@ void install(db::Connection& conn, const InstallOptions& options) {
     registerSequenceRouting(conn, state);
     detail::registerCorePackages(conn, state);
     detail::registerCattlePackages(conn);
+    registerScalePackages(conn);
     detail::registerSchedulePackages(conn);
     if (!options.user.isEmpty()) conn.setUser(options.user);
     if (schemaVersion(conn) >= 2) conn.setClockOffsetDays(clockOffsetSetting(conn));
