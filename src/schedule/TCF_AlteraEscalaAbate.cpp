@@ -76,6 +76,9 @@ TCF_AlteraEscalaAbate::TCF_AlteraEscalaAbate(QWidget* parent)
     setWindowTitle(QStringLiteral("Altera Escala Abate"));
     resize(1010, 680);
 
+    // The schedule is chosen by company, line and date; its statement has no place for the
+    // list filter's conditions.
+    B_Filtro->setVisible(false);
     // The window's own buttons sit before "Sair".
     using SP = QStyle::StandardPixmap;
     const auto own = [this](const QString& name, const QString& caption, const QString& hint, SP icon) {

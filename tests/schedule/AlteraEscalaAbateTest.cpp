@@ -144,6 +144,7 @@ TEST_F(AlteraEscalaAbateTest, OpensOnTodaysLotsOfTheCurrentCompanysFirstLine) {
     EXPECT_EQ(w->SpeedButton4->text(), QStringLiteral("Fec&har"));
     EXPECT_TRUE(w->B_SolicitarMonitoramento->isVisible());
     EXPECT_TRUE(w->B_Exportar->isVisible()); // the INAC user exists
+    EXPECT_FALSE(w->B_Filtro->isVisible());
     const auto columns = w->grdEscala->columns();
     const auto title = [&](const char* field) -> QString {
         for (const auto& c : w->grdEscala->columns(true))
