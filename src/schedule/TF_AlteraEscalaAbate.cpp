@@ -214,6 +214,8 @@ void TF_AlteraEscalaAbate::DBLookupComboBoxLinhaCloseUp() {
 }
 
 void TF_AlteraEscalaAbate::AdrockDateTimeEdit1Exit() {
+    // The refresh itself takes the focus off the editor: that exit is the same refresh.
+    if (m_refreshing) return;
     B_LocalizaClick();
 }
 
@@ -227,6 +229,15 @@ void TF_AlteraEscalaAbate::PegaSequencia(const QString& tela_detalhe) {
 }
 
 void TF_AlteraEscalaAbate::B_LocalizaClick() {
+    const bool outer = !m_refreshing;
+    m_refreshing = true;
+    struct Done {
+        bool& flag;
+        bool outer;
+        ~Done() {
+            if (outer) flag = false;
+        }
+    } done{m_refreshing, outer};
     TF_EntryGrid5::B_LocalizaClick();
     const db::Value company{double(companyCode())};
     reopen(*Q_Parametros, {{"CODIGO_EMPRESA", company}});

@@ -100,6 +100,7 @@ private:
     void showParameterDependentParts();
 
     bool m_exportedToInac = false;
+    bool m_refreshing = false;
     int64_t m_abatidos = 0; // carcasses of the day at the last reading of Q_CarcacaPesagem
     bool m_editSetEnabled = true;
 };
