@@ -175,6 +175,22 @@ TEST_F(AlteraEscalaAbateTest, OpensOnTodaysLotsOfTheCurrentCompanysFirstLine) {
         }
 }
 
+TEST_F(AlteraEscalaAbateTest, LeavingTheDateEditorShowsThatDay) {
+    const int64_t today = addLot({});
+    const int64_t next = addLot({}, testDay() + 1);
+    auto w = open();
+    EXPECT_EQ(column(*w->MainTable, QStringLiteral("ID_LOTE_ABATE")), (std::vector<int64_t>{today}));
+    w->AdrockDateTimeEdit1->setFocus();
+    typeInto(w->AdrockDateTimeEdit1, QStringLiteral("01/02/2026"));
+    emit w->AdrockDateTimeEdit1->editingFinished();
+    EXPECT_EQ(w->dataAbate(), testDate().addDays(1));
+    EXPECT_EQ(column(*w->MainTable, QStringLiteral("ID_LOTE_ABATE")), (std::vector<int64_t>{next}));
+    // "Localiza" with the focus in the editor reads the day once.
+    w->B_Localiza->trigger();
+    EXPECT_EQ(column(*w->MainTable, QStringLiteral("ID_LOTE_ABATE")), (std::vector<int64_t>{next}));
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(AlteraEscalaAbateTest, AnEmptyDayOffersOnlyANewLotAndItsFirstLotTakesSequenceOne) {
     const int64_t order = addOrder({.heads = {{1, 12}}, .chegada = at(testDay() - 1, 8)});
     auto w = open();
