@@ -55,6 +55,17 @@ double bigDay(db::Connection& c) {
     return d.isNull() ? 0.0 : d.toDouble();
 }
 
+// The local clock standing on the planned day, so that the window opens on it.
+class FixedClock : public vorna::Clock {
+public:
+    explicit FixedClock(QDateTime now) : m_now(std::move(now)) {}
+    QDateTime now() const override { return m_now; }
+    void wait(int ms) override { m_now = m_now.addMSecs(ms); }
+
+private:
+    QDateTime m_now;
+};
+
 struct Bench {
     std::unique_ptr<vorna::DatabaseComponent> component;
     std::unique_ptr<schedule::TF_AlteraEscalaAbate> window;
@@ -94,7 +105,7 @@ Bench& bench() {
         made.conn().setSessionValue(QStringLiteral("EMPRESA"), db::Value(1));
         made.day = bigDay(made.conn());
         vorna::installClock(
-            std::make_unique<vorna::ManualClock>(QDateTime(db::fromDayNumber(made.day).date(), QTime(5, 0))));
+            std::make_unique<FixedClock>(QDateTime(db::fromDayNumber(made.day).date(), QTime(5, 0))));
         made.window = std::make_unique<schedule::TF_AlteraEscalaAbate>();
         made.window->show();
         return made;

@@ -1,7 +1,5 @@
 #include "host/PlantServer.h"
 
-#include "integrations/EcoTraceServer.h"
-#include "integrations/IntegrationLogPackage.h"
 #include "server/Server.h"
 
 namespace vorna::host {
@@ -11,9 +9,6 @@ void installPlantServer(db::Connection& conn) {
     installPlantServerObjects(conn);
 }
 
-void installPlantServerObjects(db::Connection& conn) {
-    integrations::installIntegrationLogPackage(conn);
-    integrations::registerEcoTraceLogProcedure(conn);
-}
+void installPlantServerObjects(db::Connection&) {}
 
 } // namespace vorna::host

@@ -69,7 +69,6 @@ protected:
 };
 
 TEST_F(QuorvaneApiTest, ReceiptTravelsAsTheServiceExpectsAndIsLogged) {
-    REQUIRE_TRANSLATOR();
     tQuorvaneApi api(*m_conn);
     EXPECT_EQ(api.host(), QStringLiteral("http://127.0.0.1"));
     EXPECT_EQ(api.porta(), m_service.port());
@@ -130,7 +129,6 @@ TEST_F(QuorvaneApiTest, ReceiptTravelsAsTheServiceExpectsAndIsLogged) {
 }
 
 TEST_F(QuorvaneApiTest, EveryCallHasItsMethodResourceBodyIdentifierAndKey) {
-    REQUIRE_TRANSLATOR();
     struct Case {
         const char* name;
         std::function<TResultado(tQuorvaneApi&)> call;
@@ -202,7 +200,6 @@ TEST_F(QuorvaneApiTest, EveryCallHasItsMethodResourceBodyIdentifierAndKey) {
 }
 
 TEST_F(QuorvaneApiTest, LinesThatDoNotIntegrateAndOrdersWithoutIntegrationId) {
-    REQUIRE_TRANSLATOR();
     tQuorvaneApi api(*m_conn);
     const TResultado r = api.integrarRecebimentoGado(101, tInsere);
     EXPECT_FALSE(r.result);
@@ -217,7 +214,6 @@ TEST_F(QuorvaneApiTest, LinesThatDoNotIntegrateAndOrdersWithoutIntegrationId) {
 }
 
 TEST_F(QuorvaneApiTest, MissingResourceRaisesOnlyWhileTheServiceIsConfigured) {
-    REQUIRE_TRANSLATOR();
     registry(
         QStringLiteral("DELETE FROM \"vorna_mat.integracao_recurso\" WHERE nome_recurso = 'Recebimento'"));
     {
@@ -237,7 +233,6 @@ TEST_F(QuorvaneApiTest, MissingResourceRaisesOnlyWhileTheServiceIsConfigured) {
 }
 
 TEST_F(QuorvaneApiTest, AnAddressWithoutAPortIsRefusedWhenTheClientIsCreated) {
-    REQUIRE_TRANSLATOR();
     const QString message =
         QStringLiteral("Porta de comunicação não detectada na url QuorvaneAPI\" Por favor verifique");
     for (const char* url : {"http://servico.planta", "http://servico.planta:80a",
@@ -249,7 +244,6 @@ TEST_F(QuorvaneApiTest, AnAddressWithoutAPortIsRefusedWhenTheClientIsCreated) {
 }
 
 TEST_F(QuorvaneApiTest, OfflineLineBuildsAndLogsWithoutSending) {
-    REQUIRE_TRANSLATOR();
     plant(
         QStringLiteral("INSERT INTO \"vorna_pcp.quorvaneapi_contingencia\"(id_quorvaneapi_contingencia, "
                        "id_linha_producao, data_fim) VALUES (5, 12, NULL), (4, 12, 46000), (6, 10, 46000)"));
@@ -277,7 +271,6 @@ TEST_F(QuorvaneApiTest, OfflineLineBuildsAndLogsWithoutSending) {
 }
 
 TEST_F(QuorvaneApiTest, OneOfflineLineMakesTheWholeScheduleOffline) {
-    REQUIRE_TRANSLATOR();
     // Lot 402's line (12) is offline; move it onto the date of the integrating line 10.
     plant(QStringLiteral("UPDATE \"vorna_pec.lote_abate\" SET data = julianday('2026-12-15') - 2415018.5 "
                          "WHERE id_lote_abate = 402"));
@@ -287,7 +280,6 @@ TEST_F(QuorvaneApiTest, OneOfflineLineMakesTheWholeScheduleOffline) {
 }
 
 TEST_F(QuorvaneApiTest, RejectionsAndUnreadableAnswersAreLoggedAndRaised) {
-    REQUIRE_TRANSLATOR();
     struct Case {
         int status;
         std::string body;
@@ -301,6 +293,11 @@ TEST_F(QuorvaneApiTest, RejectionsAndUnreadableAnswersAreLoggedAndRaised) {
         {200, R"({"mensagem":"sem resultado"})", QStringLiteral(R"({"mensagem":"sem resultado"})"),
          QStringLiteral(R"({"mensagem":"sem resultado"})")},
         {200, "isto não é JSON", QStringLiteral("isto não é JSON"), QStringLiteral("isto não é JSON")},
+        // The text "1" is not the number 1.
+        {200, R"({"result":"1","status":"Recebido"})", QStringLiteral("Recebido"),
+         QStringLiteral("Recebido")},
+        {200, R"({"result":true,"status":"Recebido"})", QStringLiteral("Recebido"),
+         QStringLiteral("Recebido")},
         {200, "", QString(), QString()},
         {500, "Falha no banco do serviço: ação não concluída",
          prefix + QStringLiteral("Falha no banco do serviço: ação não concluída"),
@@ -327,7 +324,6 @@ TEST_F(QuorvaneApiTest, RejectionsAndUnreadableAnswersAreLoggedAndRaised) {
 }
 
 TEST_F(QuorvaneApiTest, ServiceDownIsLoggedAndRaised) {
-    REQUIRE_TRANSLATOR();
     const int port = testing_support::closedPort();
     configure(QStringLiteral("http://127.0.0.1:%1").arg(port));
     tQuorvaneApi api(*m_conn);
@@ -342,8 +338,77 @@ TEST_F(QuorvaneApiTest, ServiceDownIsLoggedAndRaised) {
     EXPECT_FALSE(log[0].mensagemRetorno.contains(u"S3nha"));
 }
 
-TEST_F(QuorvaneApiTest, TheLogRowStaysWhenTheCallersTransactionIsRolledBack) {
+TEST_F(QuorvaneApiTest, AnUnknownServiceHostIsNamedAsTheService) {
     REQUIRE_TRANSLATOR();
+    configure(QStringLiteral("http://servico-quorvane.invalid:8080"));
+    tQuorvaneApi api(*m_conn);
+    EXPECT_EQ(raised([&] { api.integrarEscalaAbate(m_dataAbate, tDelete); }),
+              QStringLiteral("Erro na requisição/api/escalaServidor \"servico-quorvane.invalid\" não "
+                             "encontrado. Verifique o endereço do serviço."));
+}
+
+TEST_F(QuorvaneApiTest, HugeAnswersAreCutInTheLogAndInTheMessage) {
+    REQUIRE_TRANSLATOR();
+    tQuorvaneApi api(*m_conn);
+    // Readable in size but not JSON: the whole answer would be the message.
+    reply(200, std::string(100 * 1024, 'a'));
+    const QString message = raised([&] { api.integrarRecebimentoGado(100, tInsere); });
+    EXPECT_TRUE(message.startsWith(QString(2000, u'a') + QStringLiteral("… [truncado: 102400 caracteres]")))
+        << message.size();
+    auto log = logRows();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].mensagemRetorno, message);
+    EXPECT_EQ(log[0].jsonRetorno, QString(integrations::kMaxLoggedChars, u'a') +
+                                      QStringLiteral("… [truncado: 102400 caracteres]"));
+
+    // Past the client's limit the answer is not even read.
+    reply(200, std::string(integrations::kMaxResponseBytes + 1, 'b'));
+    EXPECT_EQ(
+        raised([&] { api.integrarRecebimentoGado(100, tInsere); }),
+        QStringLiteral("Erro na requisição/api/recebimentoA resposta de 127.0.0.1:%1 passou do limite de "
+                       "4096 KB e foi descartada.")
+            .arg(m_service.port()));
+    log = logRows();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].situacao, QStringLiteral("Falha na Execução"));
+    EXPECT_LT(log[1].jsonRetorno.size(), 200);
+}
+
+TEST_F(QuorvaneApiTest, HttpsGoesStraightToTheServicesPort) {
+    REQUIRE_TRANSLATOR();
+    testing_support::SelfSignedCertificate cert;
+    LoopbackServer tls(cert);
+    tls.onAny([](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"result":1,"status":"ok"})", "application/json");
+    });
+    tls.start();
+    integrations::HttpSettings::setCaFile(cert.certFile());
+    configure(QStringLiteral("https://127.0.0.1:%1").arg(tls.port()));
+    TResultado r;
+    {
+        tQuorvaneApi api(*m_conn);
+        r = api.integrarRecebimentoGado(100, tInsere);
+    }
+    integrations::HttpSettings::clearCaFile();
+    EXPECT_TRUE(r.result);
+    EXPECT_EQ(r.situacaoIntegracao, QStringLiteral("Executada"));
+    const auto seen = tls.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "PUT");
+    EXPECT_EQ(seen[0].target, "/api/recebimento");
+    EXPECT_EQ(seen[0].header("Authorization"), "Basic aW50ZWdyYWRvcjpTM25oYSFGb3J0ZQ==");
+    EXPECT_EQ(Json::parse(seen[0].body)["cnpj"], Json::parse(R"([{"cnpj":"12345678000190"}])"));
+    EXPECT_EQ(m_service.requestCount(), 0u);
+
+    // Without the plant's CA the certificate is refused, and that is logged and raised.
+    tQuorvaneApi api(*m_conn);
+    const QString message = raised([&] { api.integrarRecebimentoGado(100, tInsere); });
+    EXPECT_TRUE(message.contains(u"não é confiável")) << message.toStdString();
+    EXPECT_EQ(tls.requestCount(), 1u);
+    EXPECT_EQ(logRows().back().situacao, QStringLiteral("Falha na Execução"));
+}
+
+TEST_F(QuorvaneApiTest, TheLogRowStaysWhenTheCallersTransactionIsRolledBack) {
     reply(200, R"({"result":0,"status":"recusado"})");
     tQuorvaneApi api(*m_conn);
     m_conn->startTransaction();
@@ -364,7 +429,6 @@ TEST_F(QuorvaneApiTest, TheLogRowStaysWhenTheCallersTransactionIsRolledBack) {
 }
 
 TEST_F(QuorvaneApiTest, ReplayingAnOfflineRowResolvesIt) {
-    REQUIRE_TRANSLATOR();
     plant(QStringLiteral("INSERT INTO \"vorna_pcp.quorvaneapi_contingencia\"(id_quorvaneapi_contingencia, "
                          "id_linha_producao, data_fim) VALUES (7, 10, NULL)"));
     plant(QStringLiteral(

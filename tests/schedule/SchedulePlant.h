@@ -1,23 +1,15 @@
 #pragma once
 
 #include "db/Connection.h"
-#include "frame/DatabaseComponent.h"
 #include "schedule/TF_AlteraEscalaAbate.h"
-#include "server/DemoPlant.h"
 #include "server/Native.h"
 #include "server/Server.h"
 #include "services/Clock.h"
-#include "support/QtTestMain.h"
-#include "support/ScriptedDialogs.h"
+#include "support/ManualClock.h"
+#include "support/TempPlant.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace schedule::test {
 
@@ -44,42 +36,22 @@ struct LotSpec {
 // reached by the windows under "Data_Base" as the module's user with company 1 current; the
 // local clock stands on the test day, 31/01/2026 (a month's last day), which has no lots until
 // a test adds them.
-class SchedulePlant : public ::testing::Test {
+class SchedulePlant : public vorna::test::TempPlant {
 protected:
-    static void SetUpTestSuite() { vorna::test::ensureApplication(); }
+    SchedulePlant() : TempPlant({.demo = true, .windows = true, .company = 1}) {}
 
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_path = m_dir.filePath(QStringLiteral("planta.db"));
-        {
-            auto c = db::Connection::open(m_path);
-            server::install(*c);
-            server::DemoOptions options;
-            options.modulePassword = QStringLiteral("teste-modulo");
-            options.supervisorPassword = QStringLiteral("teste-supervisor");
-            m_demo = server::buildDemoPlant(*c, options);
-        }
-        m_component = std::make_unique<vorna::DatabaseComponent>();
-        m_component->setParams(
-            {QStringLiteral("SERVER NAME=") + m_path, QStringLiteral("USER NAME=") + m_demo.moduleUser});
-        m_component->open();
-        server::InstallOptions options;
-        options.createOrUpgrade = false;
-        options.user = m_demo.moduleUser;
-        server::install(conn(), options);
-        conn().setSessionValue(QStringLiteral("EMPRESA"), db::Value(1));
-        m_previousClock =
-            vorna::installClock(std::make_unique<vorna::ManualClock>(QDateTime(testDate(), QTime(5, 0))));
+        TempPlant::SetUp();
+        m_previousClock = vorna::installClock(
+            std::make_unique<vorna::test::ManualClock>(QDateTime(testDate(), QTime(5, 0))));
     }
 
     void TearDown() override {
         vorna::installClock(std::move(m_previousClock));
-        m_component.reset();
+        TempPlant::TearDown();
     }
 
-    db::Connection& conn() { return m_component->connection(); }
     const QString& plantPath() const { return m_path; }
-    void exec(const QString& sqliteSql) { conn().executeNative(sqliteSql); }
     db::Value scalar(const QString& sqliteSql) { return server::nativeScalar(conn(), sqliteSql); }
 
     static QDate testDate() { return QDate(2026, 1, 31); }
@@ -226,13 +198,7 @@ protected:
         return out;
     }
 
-    vorna::test::ScopedScriptedDialogs dialogs;
-    server::DemoInfo m_demo;
-
 private:
-    QTemporaryDir m_dir;
-    QString m_path;
-    std::unique_ptr<vorna::DatabaseComponent> m_component;
     std::unique_ptr<vorna::Clock> m_previousClock;
 };
 

@@ -1,19 +1,17 @@
 #pragma once
 
-// A plant file with the server installed and the log procedures of the traceability
-// clients registered, the alias "Data_Base" pointing at it, and a loopback service whose
+// A plant file with the server installed (the log procedures of the traceability clients
+// among its packages), the alias "Data_Base" pointing at it, and a loopback service whose
 // answers the test scripts per path.
 
 #include "LoopbackServer.h"
 #include "db/Connection.h"
 #include "integrations/DatabaseAliases.h"
-#include "integrations/EcoTraceServer.h"
 #include "integrations/HttpClient.h"
 #include "server/Server.h"
+#include "support/TempPlant.h"
 
-#include <QTemporaryDir>
 #include <deque>
-#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,6 +56,7 @@ public:
                 return;
             }
             res.status = a.status;
+            if (const std::string c = cookieFor(req.path); !c.empty()) res.set_header("Set-Cookie", c);
             res.set_content(a.body, "application/json; charset=utf-8");
         });
         m_server->start();
@@ -74,6 +73,11 @@ public:
     void answer(const std::string& path, int status, const std::string& body) {
         answer(path, Answer{status, body});
     }
+    // Every answer of the path carries this Set-Cookie header.
+    void setCookie(const std::string& path, const std::string& cookie) {
+        std::lock_guard lock(m_mutex);
+        m_cookies[path] = cookie;
+    }
     void queue(const std::string& path, Answer a) {
         std::lock_guard lock(m_mutex);
         m_queued[path].push_back(std::move(a));
@@ -89,6 +93,11 @@ public:
     }
 
 private:
+    std::string cookieFor(const std::string& path) {
+        std::lock_guard lock(m_mutex);
+        const auto c = m_cookies.find(path);
+        return c == m_cookies.end() ? std::string() : c->second;
+    }
     Answer next(const std::string& path) {
         std::lock_guard lock(m_mutex);
         auto q = m_queued.find(path);
@@ -107,6 +116,7 @@ private:
     std::mutex m_mutex;
     std::map<std::string, std::deque<Answer>> m_queued;
     std::map<std::string, Answer> m_fixed;
+    std::map<std::string, std::string> m_cookies;
 };
 
 // One row of the integration log, as the tests read it back.
@@ -121,21 +131,21 @@ struct LogRow {
     QString mensagemRetorno;
 };
 
-class PlantFixture : public ::testing::Test {
+class PlantFixture : public vorna::test::TempPlant {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_path = m_dir.filePath(QStringLiteral("planta.db"));
-        m_conn = db::Connection::open(m_path);
-        server::install(*m_conn);
-        integrations::registerEcoTraceLogProcedure(*m_conn);
+        TempPlant::SetUp();
+        if (HasFatalFailure()) return;
         db::Connection* c = m_conn.get();
         m_previousResolver =
             integrations::setDatabaseAliasResolver([c](const QString& alias) -> db::Connection* {
                 return alias.compare(u"Data_Base", Qt::CaseInsensitive) == 0 ? c : nullptr;
             });
     }
-    void TearDown() override { integrations::setDatabaseAliasResolver(m_previousResolver); }
+    void TearDown() override {
+        integrations::setDatabaseAliasResolver(m_previousResolver);
+        TempPlant::TearDown();
+    }
 
     db::Connection& registry() { return server::integrationWriter(*m_conn); }
 
@@ -186,9 +196,6 @@ protected:
     }
     void clearLog() { registry().executeNative(QStringLiteral("DELETE FROM \"vorna_mat.integracao_log\"")); }
 
-    QTemporaryDir m_dir;
-    QString m_path;
-    std::unique_ptr<db::Connection> m_conn;
     integrations::DatabaseAliasResolver m_previousResolver;
 };
 
