@@ -617,7 +617,7 @@ TEST_F(AlteraEscalaAbateTest, ClosedWeighedAndExportedDaysLockTheEditSet) {
     // A carcass weighed: slaughter has begun, the lots stay where they are.
     exec(QStringLiteral(
              "INSERT INTO \"vorna_pec.carcaca_pesagem\"(id_carcaca_pesagem, id_lote_abate, data_abate, "
-             "sequencial, numero_lado, peso) VALUES (1, %1, %2, 1, 1, 280)")
+             "sequencial, numero_lado, peso) VALUES (900001, %1, %2, 1, 1, 280)")
              .arg(a)
              .arg(testDay()));
     {
@@ -629,7 +629,7 @@ TEST_F(AlteraEscalaAbateTest, ClosedWeighedAndExportedDaysLockTheEditSet) {
         EXPECT_EQ(editSet(*w), QStringLiteral("111111"));
         setParametro("fechamento_escala_abate", QStringLiteral("1"));
     }
-    exec(QStringLiteral("DELETE FROM \"vorna_pec.carcaca_pesagem\""));
+    exec(QStringLiteral("DELETE FROM \"vorna_pec.carcaca_pesagem\" WHERE id_carcaca_pesagem = 900001"));
     // Closed: the caption records it and nothing can change.
     exec(QStringLiteral(
              "UPDATE \"vorna_pec.lote_abate\" SET usuario_fechamento = 'VORNA', data_fechamento = %1")

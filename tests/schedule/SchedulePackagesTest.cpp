@@ -126,10 +126,10 @@ TEST_F(SchedulePackagesTest, StatusOfALotThroughItsDay) {
         exec(QStringLiteral(
                  "INSERT INTO \"vorna_pec.carcaca_pesagem\"(id_carcaca_pesagem, id_lote_abate, sequencial, "
                  "numero_lado, peso) VALUES (%1, %2, %3, 1, 280), (%4, %2, %3, 2, 281)")
-                 .arg(animal * 2)
+                 .arg(900000 + animal * 2)
                  .arg(allocated)
                  .arg(animal)
-                 .arg(animal * 2 + 1));
+                 .arg(900001 + animal * 2));
         EXPECT_EQ(statusOf(allocated), animal == 1 ? QStringLiteral("Em Abate") : QStringLiteral("Abatido"));
     }
 }
@@ -231,7 +231,7 @@ TEST_F(SchedulePackagesTest, LotPricesFollowThePensAndGoBackWithTheCallersTransa
     const int64_t lot = addLot({.heads = {{1, 12}, {2, 8}}, .chegada = at(testDay() - 1, 8)});
     exec(QStringLiteral(
              "INSERT INTO \"vorna_pec.lote_abate_pesagem\"(id_lote_abate_pesagem, id_item_recebimento_gado, "
-             "id_lote_abate_curral, quantidade, peso, tara) SELECT 9000 + id_lote_abate_curral, "
+             "id_lote_abate_curral, quantidade, peso, tara) SELECT 900000 + id_lote_abate_curral, "
              "id_item_recebimento_gado, id_lote_abate_curral, quantidade, quantidade * 500 + 850, 850 "
              "FROM \"vorna_pec.lote_abate_curral\" WHERE id_lote_abate = %1")
              .arg(lot));
