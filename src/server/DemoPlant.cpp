@@ -1,5 +1,6 @@
 #include "server/DemoPlant.h"
 
+#include "server/DemoSchedule.h"
 #include "server/Loader.h"
 #include "server/Native.h"
 #include "server/Schema.h"
@@ -748,6 +749,7 @@ DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
         grantCompany(conn, info.supervisorUser, e);
     }
 
+    addDemoSchedule(conn, today);
     // Keys taken above by hand: the sequences go on after them.
     syncSequences(conn);
     info.rows = L.rows();

@@ -2,8 +2,9 @@
 
 #include "db/IntegrationLog.h"
 #include "server/IntegrationLogPackage.h"
-#include "server/ScalePackages.h"
 #include "server/PlantFile.h"
+#include "server/ScalePackages.h"
+#include "server/SchedulePackages.h"
 #include "server/Schema.h"
 #include "server/ServerState.h"
 
@@ -145,6 +146,7 @@ void install(db::Connection& conn, const InstallOptions& options) {
     registerScalePackages(conn);
     registerIntegrationLogPackage(conn);
     db::integration_log::setAutonomousSessionFactory(autonomousSessionFor);
+    detail::registerSchedulePackages(conn);
     if (!options.user.isEmpty()) conn.setUser(options.user);
     if (schemaVersion(conn) >= 2) conn.setClockOffsetDays(clockOffsetSetting(conn));
     {
