@@ -1,7 +1,6 @@
 #pragma once
 
 #include "db/Connection.h"
-#include "frame/HostSession.h"
 #include "frame/Module.h"
 #include "frame/TDataModule_Library.h"
 #include "server/Server.h"
@@ -22,7 +21,6 @@ protected:
         m_path = m_dir.filePath(QStringLiteral("planta.db"));
         m_conn = db::Connection::open(m_path);
         server::install(*m_conn);
-        vorna::host::publishSessionOwner(*m_conn);
         vorna::VornaModule::instance().startUp();
     }
     void TearDown() override {

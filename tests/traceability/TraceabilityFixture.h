@@ -6,7 +6,7 @@
 
 #include "LoopbackServer.h"
 #include "db/Connection.h"
-#include "integrations/DatabaseAliases.h"
+#include "db/ConnectionRegistry.h"
 #include "integrations/EcoTraceServer.h"
 #include "integrations/HttpClient.h"
 #include "server/Server.h"
@@ -129,13 +129,8 @@ protected:
         m_conn = db::Connection::open(m_path);
         server::install(*m_conn);
         integrations::registerEcoTraceLogProcedure(*m_conn);
-        db::Connection* c = m_conn.get();
-        m_previousResolver =
-            integrations::setDatabaseAliasResolver([c](const QString& alias) -> db::Connection* {
-                return alias.compare(u"Data_Base", Qt::CaseInsensitive) == 0 ? c : nullptr;
-            });
+        m_dataBase = db::ConnectionName(db::kDataBase.toString(), m_conn.get());
     }
-    void TearDown() override { integrations::setDatabaseAliasResolver(m_previousResolver); }
 
     db::Connection& registry() { return server::integrationWriter(*m_conn); }
 
@@ -189,7 +184,7 @@ protected:
     QTemporaryDir m_dir;
     QString m_path;
     std::unique_ptr<db::Connection> m_conn;
-    integrations::DatabaseAliasResolver m_previousResolver;
+    db::ConnectionName m_dataBase;
 };
 
 } // namespace traceability_test
