@@ -120,6 +120,7 @@ constexpr const char* kClockOffset = "vorna_clock_offset";
 constexpr const char* kSetClockOffset = "vorna_set_clock_offset";
 constexpr const char* kHasProcedure = "vorna_has_procedure";
 constexpr const char* kCallProcedure = "vorna_call_procedure";
+constexpr const char* kFunctionGeneration = "vorna_function_generation";
 
 bool handleHasFunction(sqlite3* db, const QString& lowerName) {
     sqlite3_stmt* s = nullptr;
@@ -133,6 +134,17 @@ bool handleHasFunction(sqlite3* db, const QString& lowerName) {
     const bool found = sqlite3_step(s) == SQLITE_ROW;
     sqlite3_finalize(s);
     return found;
+}
+
+QSet<QString> handleFunctionNames(sqlite3* db) {
+    QSet<QString> names;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT DISTINCT name FROM pragma_function_list", -1, &s, nullptr) ==
+        SQLITE_OK)
+        while (sqlite3_step(s) == SQLITE_ROW)
+            names.insert(fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))));
+    sqlite3_finalize(s);
+    return names;
 }
 
 // The OUT arguments a procedure wrote, as the value of one SQL call: for each argument
@@ -391,7 +403,7 @@ Value QueryResult::value(size_t row, const QString& column) const {
 
 Connection::Connection(sqlite3* db, bool owns, const QString& user)
     : m_db(db), m_owns(owns), m_user(user.toUpper()), m_translator([this](const QString& name) {
-          return m_functions.contains(name) || (m_joined && handleHasFunction(m_db, name));
+          return m_functions.contains(name) || sessionHasFunction(name);
       }) {}
 
 std::unique_ptr<Connection> Connection::open(const QString& path, const Options& options) {
@@ -477,6 +489,8 @@ void Connection::publishSession() {
     });
     registerFunction(name(kHasProcedure), 1,
                      [](Connection& c, const Args& a) { return Value(c.hasProcedure(a[0].toString())); });
+    registerFunction(name(kFunctionGeneration), 0,
+                     [](Connection& c, const Args&) { return Value(c.m_functionGeneration); });
     registerFunction(name(kCallProcedure), -1, [](Connection& c, const Args& a) {
         if (a.empty()) throw DatabaseError(QStringLiteral("Procedimento não informado"));
         CallArgs args(Args(a.begin() + 1, a.end()), {});
@@ -492,6 +506,18 @@ Value Connection::askSession(const char* sql, const std::vector<Value>& args) co
     for (size_t i = 0; i < args.size(); ++i)
         s.bindValue(int(i) + 1, args[i]);
     return s.next() ? s.value(0) : Value();
+}
+
+bool Connection::sessionHasFunction(const QString& lowerName) const {
+    if (!m_joined) return false;
+    // The translator asks for every dotted name (most are columns): the names are read again
+    // only when the session's owner registered a function since.
+    const int64_t generation = askSession("SELECT vorna_function_generation()").toInt();
+    if (generation != m_knownGeneration) {
+        m_sessionFunctions = handleFunctionNames(m_db);
+        m_knownGeneration = generation;
+    }
+    return m_sessionFunctions.contains(lowerName);
 }
 
 void Connection::setClockOffsetDays(double days) {
@@ -692,6 +718,7 @@ void Connection::registerFunction(const QString& qualifiedName, int argCount, Se
                                               &callServerFunction, nullptr, nullptr, &destroySlot);
     if (rc != SQLITE_OK) throw lastError(name);
     m_functions.insert(name, shared);
+    ++m_functionGeneration;
     const std::pair<QByteArray, int> key(name.toUtf8(), argCount);
     if (std::find(m_registered.begin(), m_registered.end(), key) == m_registered.end())
         m_registered.push_back(key);
@@ -704,7 +731,7 @@ void Connection::registerProcedure(const QString& qualifiedName, ServerProcedure
 
 bool Connection::hasFunction(const QString& qualifiedName) const {
     const QString name = qualifiedName.toLower();
-    return m_functions.contains(name) || (m_joined && handleHasFunction(m_db, name));
+    return m_functions.contains(name) || sessionHasFunction(name);
 }
 
 bool Connection::hasProcedure(const QString& qualifiedName) const {

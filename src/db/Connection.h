@@ -6,6 +6,7 @@
 #include "db/Value.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -188,6 +189,8 @@ private:
     void publishSession();
     // One value from the session of the handle (joined connections only).
     Value askSession(const char* sql, const std::vector<Value>& args = {}) const;
+    // True when the joined session's handle has the SQL function `lowerName`.
+    bool sessionHasFunction(const QString& lowerName) const;
     void forwardProcedure(const QString& qualifiedName, CallArgs& args);
     std::shared_ptr<const Translation> translate(const QString& oracleSql);
     int runBlock(const Translation& t, Params& params, const QString& text);
@@ -196,6 +199,11 @@ private:
     sqlite3* m_db = nullptr;
     bool m_owns = false;
     bool m_joined = false;
+    // Owner: counts the functions registered, so that joined connections know when to read
+    // the handle's function names again. Joined: the names as last read, and their count.
+    int64_t m_functionGeneration = 0;
+    mutable int64_t m_knownGeneration = -1;
+    mutable QSet<QString> m_sessionFunctions;
     QString m_user;
     double m_clockOffset = 0.0;
     QHash<QString, Value> m_session;
