@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Project set-up, build and run.
 #   ./dev.sh run    install what is missing, build, create the demo plant, run the host
-#   ./dev.sh test   install what is missing, build, run every test (arguments go to ctest)
+#   ./dev.sh test   install what is missing, build, run every test (arguments go to ctest;
+#                   TARGETS="a b" builds only those targets first)
 #   ./dev.sh build [TARGET...]   build everything or the named targets only
 #   ./dev.sh format [--check]    format the C++ sources with clang-format, or only check them
 # Options through the environment: BUILD_DIR (default build, build-sanitize with SANITIZE=1),
@@ -99,7 +100,9 @@ cmd=${1:-}
 case "$cmd" in
   test)
     install_packages
-    build
+    # TARGETS="a b": build only these (with ctest -L, the suites of those labels)
+    # shellcheck disable=SC2086
+    build ${TARGETS:-}
     export QT_QPA_PLATFORM=offscreen
     cd "$BUILD_DIR"
     ctest --output-on-failure -j "$JOBS" --timeout 300 "${@:2}"
