@@ -40,8 +40,8 @@ public:
 };
 } // namespace
 
-void registerModuleWindow(const QString& className, ModuleWindowFactory factory) {
-    factories().insert(className, std::move(factory));
+void registerModuleWindow(const QString& className, const ModuleWindowFactory& factory) {
+    factories().insert(className, factory);
 }
 
 namespace {

@@ -17,7 +17,7 @@ class TF_Erro;
 // made through factories those layers register; until a layer registers its window, the
 // module shows a plain stand-in with the window's caption.
 using ModuleWindowFactory = std::function<QWidget*(QWidget* owner)>;
-void registerModuleWindow(const QString& className, ModuleWindowFactory factory);
+void registerModuleWindow(const QString& className, const ModuleWindowFactory& factory);
 bool hasModuleWindow(const QString& className);
 
 // What the layers attach to the host's application object (an application-wide event filter)
