@@ -3,6 +3,7 @@
 #   ./dev.sh run    install what is missing, build, create the demo plant, run the host
 #   ./dev.sh test   install what is missing, build, run every test (arguments go to ctest)
 #   ./dev.sh build [TARGET...]   build everything or the named targets only
+#   ./dev.sh install  install the packages only
 # Options through the environment: BUILD_DIR (default build), SANITIZE=1 (ASan+UBSan build),
 # JOBS (parallel build jobs, default: number of cores).
 set -euo pipefail
@@ -11,7 +12,7 @@ cd "$(dirname "$0")"
 PACKAGES=(
   g++ cmake make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-serialport-dev libgl-dev
+  qt6-base-dev qt6-serialport-dev libgl-dev qt6-translations-l10n
   libsqlite3-dev libcurl4-openssl-dev libssl-dev openssl nlohmann-json3-dev libcpp-httplib-dev
   socat xvfb xauth poppler-utils fonts-dejavu-core ccache
 )
@@ -70,8 +71,11 @@ case "$cmd" in
   install)
     install_packages
     ;;
+  -h|--help|help)
+    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
+    ;;
   *)
-    echo "usage: ./dev.sh run|test" >&2
+    echo "uso: ./dev.sh run|test|build|install (./dev.sh --help)" >&2
     exit 2
     ;;
 esac
