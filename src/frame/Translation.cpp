@@ -123,6 +123,7 @@ QStringList QtTexts::folders() {
 }
 
 void QtTexts::load(int language) {
+    m_language = language;
     m_file.clear();
     m_texts.reset();
     const QString name = fileFor(language);
@@ -140,6 +141,10 @@ void QtTexts::load(int language) {
 
 QString QtTexts::translate(const char* context, const char* sourceText, const char* disambiguation,
                            int n) const {
+    // What Qt's Portuguese file leaves in English although the plant's keyboards say otherwise.
+    if (m_language == 1 && context && sourceText && qstrcmp(context, "QShortcut") == 0 &&
+        qstrcmp(sourceText, "Return") == 0)
+        return QStringLiteral("Enter");
     return m_texts ? m_texts->translate(context, sourceText, disambiguation, n) : QString();
 }
 

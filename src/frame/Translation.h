@@ -94,7 +94,7 @@ public:
     // The file loaded for the present language; empty when none.
     QString loadedFile() const { return m_file; }
 
-    bool isEmpty() const override { return !m_texts || m_texts->isEmpty(); }
+    bool isEmpty() const override { return false; }
     QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
                       int n = -1) const override;
 
@@ -103,6 +103,7 @@ private:
 
     std::unique_ptr<QTranslator> m_texts;
     QString m_file;
+    int m_language = 1;
     bool m_installed = false;
 };
 

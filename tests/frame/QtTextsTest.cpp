@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <gtest/gtest.h>
 
@@ -32,9 +33,14 @@ TEST(QtTexts, QtsOwnTextsFollowTheModulesLanguage) {
             << "Qt's translations are missing (qt6-translations-l10n, ./dev.sh install)";
         EXPECT_EQ(buttonTexts(),
                   (QStringList{QStringLiteral("&Sim"), QStringLiteral("&Não"), QStringLiteral("Cancelar")}));
+        // The short cuts of the menus as the keyboards name the keys.
+        EXPECT_EQ(QKeySequence(Qt::ALT | Qt::Key_Return).toString(QKeySequence::NativeText),
+                  QStringLiteral("Alt+Enter"));
         dispatcher.setActiveLanguage(2);
         EXPECT_TRUE(texts.loadedFile().endsWith(QStringLiteral("qtbase_es.qm")));
         EXPECT_EQ(buttonTexts().value(0), QStringLiteral("&Sí"));
+        EXPECT_EQ(QKeySequence(Qt::ALT | Qt::Key_Return).toString(QKeySequence::NativeText),
+                  QStringLiteral("Alt+Retorno"));
         dispatcher.setActiveLanguage(3);
         EXPECT_TRUE(texts.loadedFile().isEmpty());
         EXPECT_EQ(buttonTexts(), english);
