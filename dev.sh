@@ -4,6 +4,7 @@
 #   ./dev.sh test   install what is missing, build, run every test (arguments go to ctest;
 #                   TARGETS="a b" builds only those targets first)
 #   ./dev.sh build [TARGET...]   build everything or the named targets only
+#   ./dev.sh install  install the packages only
 #   ./dev.sh format [--check]    format the C++ sources with clang-format, or only check them
 # Options through the environment: BUILD_DIR (default build, build-sanitize with SANITIZE=1),
 # SANITIZE=1 (ASan+UBSan build, leak reports of third-party libraries suppressed by
@@ -14,7 +15,7 @@ cd "$(dirname "$0")"
 PACKAGES=(
   g++ cmake make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-serialport-dev libgl-dev
+  qt6-base-dev qt6-serialport-dev libgl-dev qt6-translations-l10n
   libsqlite3-dev libcurl4-openssl-dev libssl-dev openssl nlohmann-json3-dev libcpp-httplib-dev
   socat xvfb xauth poppler-utils fonts-dejavu-core ccache
   clang-format

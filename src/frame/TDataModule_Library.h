@@ -53,6 +53,8 @@ public:
     ~TDataModule_Library() override;
 
     TranslationDispatcher siLangDispatcher_Main;
+    // Before cxLocalizer: the installation's own texts, installed later, are asked first.
+    QtTexts qtTexts{siLangDispatcher_Main};
     DatabaseComponent Database1;
     IniLocalizer cxLocalizer;
     GridStyle Main_StyleRepository_Default = GridStyle::defaultSheet();

@@ -17,12 +17,24 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vorna {
 
 namespace {
+constexpr int kMinimumWidth = 420;
+constexpr int kMinimumHeight = 160;
+constexpr int kMaximumWidth = 720;
+constexpr int kBorderWidth = 2;
+const QColor kBackground(0xFF, 0xF4, 0xD6); // pale amber
+const QColor kBorder(0x1F, 0x3A, 0x6E);     // dark navy
+
 QPointer<TF_Erro>& errorSlot() {
     static QPointer<TF_Erro> s;
     return s;
@@ -45,11 +57,16 @@ QString TF_Erro::messageOf(const std::exception& e) {
 TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("F_Erro"));
     setWindowTitle(QStringLiteral("Mensagem"));
-    setStyleSheet(QStringLiteral("TF_Erro, QDialog { background: white; }"));
-    resize(420, 200);
+    resize(kMinimumWidth, kMinimumHeight);
 
+    // Without a title bar the window brings its own edge and a tint of its own, so that it
+    // stands out over white grids and forms.
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setStyleSheet(QStringLiteral("QLabel#Image1 { background: %1; border: %2px solid %3; }")
+                              .arg(kBackground.name())
+                              .arg(kBorderWidth)
+                              .arg(kBorder.name()));
     Image1->setGeometry(rect());
     Image1->lower();
     Image2 = new QLabel(this);
@@ -62,6 +79,7 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     Memo1->setReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setStyleSheet(QStringLiteral("color: navy; background: transparent;"));
+    Memo1->viewport()->setAutoFillBackground(false);
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
 
     SpeedButton1 = new QPushButton(QStringLiteral("&OK"), this);
@@ -94,8 +112,42 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     bottom->addStretch();
     bottom->addWidget(SpeedButton1);
     auto* layout = new QVBoxLayout(this);
+    const int margin = kBorderWidth + 10;
+    layout->setContentsMargins(margin, margin, margin, margin);
     layout->addLayout(top, 1);
     layout->addLayout(bottom);
+}
+
+void TF_Erro::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    Image1->setGeometry(rect());
+}
+
+void TF_Erro::fitToText() {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int maxWidth = std::max(kMinimumWidth, std::min(kMaximumWidth, area.width() * 4 / 5));
+    const int maxHeight = std::max(kMinimumHeight, area.height() * 4 / 5);
+    // Everything around the text: frame margins, the icon, the button row, the memo's own
+    // document margins.
+    const QMargins m = layout()->contentsMargins();
+    const int iconWidth = Image2->sizeHint().width() + layout()->spacing() + 8;
+    const int chrome = m.left() + m.right() + iconWidth + 2 * int(Memo1->document()->documentMargin()) +
+                       Memo1->verticalScrollBar()->sizeHint().width();
+    const QFontMetrics fm(Memo1->font());
+    const QString text = Memo1->toPlainText();
+    int longest = 0;
+    for (const QString& line : text.split(u'\n'))
+        longest = std::max(longest, fm.horizontalAdvance(line));
+    const int width = std::clamp(longest + chrome, kMinimumWidth, maxWidth);
+    const int textHeight =
+        fm.boundingRect(QRect(0, 0, width - chrome, 1 << 20), Qt::TextWordWrap | Qt::TextExpandTabs, text)
+            .height();
+    const int height = std::clamp(textHeight + m.top() + m.bottom() + SpeedButton1->sizeHint().height() +
+                                      layout()->spacing() + 2 * int(Memo1->document()->documentMargin()) + 8,
+                                  kMinimumHeight, maxHeight);
+    resize(width, height);
+    move(area.center() - QPoint(width / 2, height / 2));
 }
 
 void TF_Erro::SpeedButton1Click() {
@@ -127,6 +179,7 @@ void TF_Erro::showTranslated(const QString& message) {
         db::connection().query(QStringLiteral("select vorna.pkg_erro.mensagem_erro(:1) mensagem from dual"),
                                db::Params{{QStringLiteral("1"), message}});
     Memo1->setPlainText(r.empty() ? QString() : r.value(0, QStringLiteral("mensagem")).toString());
+    fitToText();
     dialogs().showModal(this);
 }
 

@@ -39,6 +39,13 @@ public:
 
     static QString messageOf(const std::exception& e);
 
+    // Sizes the window to the text of Memo1 (within the screen; longer texts scroll) and
+    // centres it.
+    void fitToText();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void showTranslated(const QString& message);
     void showAccountingInconsistencies();

@@ -1,6 +1,11 @@
 #include "frame/Translation.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -79,6 +84,68 @@ bool IniLocalizer::loadFile(const QString& path, int languageIndex) {
 QString IniLocalizer::translate(const char*, const char* sourceText, const char*, int) const {
     if (!sourceText) return {};
     return m_texts.value(QString::fromUtf8(sourceText));
+}
+
+QtTexts::QtTexts(TranslationDispatcher& dispatcher, QObject* parent) : QTranslator(parent) {
+    setObjectName(QStringLiteral("QtTexts"));
+    load(dispatcher.activeLanguage());
+    connect(&dispatcher, &TranslationDispatcher::languageChanged, this, [this](int language) {
+        load(language);
+        // Installed translators are asked at every lookup; windows re-read their texts on
+        // the change event, as on an installation.
+        if (QCoreApplication::instance())
+            QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::LanguageChange));
+    });
+    if (QCoreApplication::instance()) m_installed = QCoreApplication::installTranslator(this);
+}
+
+QtTexts::~QtTexts() {
+    if (m_installed && QCoreApplication::instance()) QCoreApplication::removeTranslator(this);
+}
+
+QString QtTexts::fileFor(int language) {
+    switch (language) {
+    case 2:
+        return QStringLiteral("qtbase_es");
+    case 3:
+        return {};
+    default:
+        return QStringLiteral("qtbase_pt_BR");
+    }
+}
+
+QStringList QtTexts::folders() {
+    QStringList list;
+    if (QCoreApplication::instance())
+        list << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"));
+    list << QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    return list;
+}
+
+void QtTexts::load(int language) {
+    m_language = language;
+    m_file.clear();
+    m_texts.reset();
+    const QString name = fileFor(language);
+    if (name.isEmpty()) return;
+    for (const QString& folder : folders()) {
+        const QString path = QDir(folder).filePath(name + QStringLiteral(".qm"));
+        auto texts = std::make_unique<QTranslator>();
+        if (QFileInfo::exists(path) && texts->load(path)) {
+            m_texts = std::move(texts);
+            m_file = path;
+            return;
+        }
+    }
+}
+
+QString QtTexts::translate(const char* context, const char* sourceText, const char* disambiguation,
+                           int n) const {
+    // What Qt's Portuguese file leaves in English although the plant's keyboards say otherwise.
+    if (m_language == 1 && context && sourceText && qstrcmp(context, "QShortcut") == 0 &&
+        qstrcmp(sourceText, "Return") == 0)
+        return QStringLiteral("Enter");
+    return m_texts ? m_texts->translate(context, sourceText, disambiguation, n) : QString();
 }
 
 } // namespace vorna

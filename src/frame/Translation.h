@@ -7,6 +7,7 @@
 #include <QTranslator>
 #include <array>
 #include <initializer_list>
+#include <memory>
 
 namespace vorna {
 
@@ -74,6 +75,36 @@ public:
 private:
     QString m_fileName;
     QHash<QString, QString> m_texts;
+};
+
+// Qt's own texts (buttons of message boxes, the print and file dialogs, short cut names) in
+// the module's language, from the Qt translations of the system ("qtbase_pt_BR.qm" and
+// "qtbase_es.qm" of Debian's qt6-translations-l10n). Installed in the application for as
+// long as it lives; follows the dispatcher's language (English needs no file).
+class QtTexts : public QTranslator {
+    Q_OBJECT
+public:
+    explicit QtTexts(TranslationDispatcher& dispatcher, QObject* parent = nullptr);
+    ~QtTexts() override;
+
+    // The Qt translation file name of a language ("qtbase_pt_BR"); empty for English.
+    static QString fileFor(int language);
+    // The folders searched, in order: "translations" beside the host's executable, then Qt's.
+    static QStringList folders();
+    // The file loaded for the present language; empty when none.
+    QString loadedFile() const { return m_file; }
+
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
+                      int n = -1) const override;
+
+private:
+    void load(int language);
+
+    std::unique_ptr<QTranslator> m_texts;
+    QString m_file;
+    int m_language = 1;
+    bool m_installed = false;
 };
 
 } // namespace vorna

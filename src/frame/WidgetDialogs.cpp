@@ -1,8 +1,10 @@
 #include "frame/WidgetDialogs.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -105,8 +107,30 @@ Dialogs::ModalResult WidgetDialogs::showModal(QWidget* window) {
 
 bool WidgetDialogs::printerSetup() {
     QPrinter printer;
-    QPrintDialog dialog(&printer);
+    return setupPrinter(printer);
+}
+
+bool WidgetDialogs::setupPrinter(QPrinter& printer) {
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    dialog.setWindowTitle(QStringLiteral("Imprimir"));
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                      QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
+    if (printer.fromPage() > 0) dialog.setMinMax(printer.fromPage(), printer.toPage());
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool WidgetDialogs::saveFileName(const QString& caption, QString& path, const QString& filter) {
+    // Qt's own dialog on every desktop: the same texts (in Portuguese) and the same keys.
+    QFileDialog dialog(QApplication::activeWindow(), caption, path, filter);
+    dialog.setObjectName(QStringLiteral("SaveFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.selectFile(path);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    path = dialog.selectedFiles().constFirst();
+    return true;
 }
 
 bool WidgetDialogs::openWithDefaultProgram(const QString& path) {

@@ -13,6 +13,9 @@ public:
     Button message(const QString& text, Icon icon, unsigned buttons, const QString& caption = {}) override;
     ModalResult showModal(QWidget* window) override;
     bool printerSetup() override;
+    // The print dialog on the caller's printer, over the active window.
+    bool setupPrinter(QPrinter& printer) override;
+    bool saveFileName(const QString& caption, QString& path, const QString& filter) override;
     bool openWithDefaultProgram(const QString& path) override;
     bool inputText(const QString& caption, const QString& prompt, QString& value,
                    bool password = false) override;

@@ -1,5 +1,6 @@
 #include "framework/DBGrid.h"
 
+#include "db/DisplayFormat.h"
 #include "frame/Guard.h"
 
 #include <QHeaderView>
@@ -187,6 +188,14 @@ void DBGrid::applyLayout() {
             width = int(width * m_widthScale + 0.5);
             const QString title = column->Title.isEmpty() ? f->displayLabel() : column->Title;
             width = std::max(width, QFontMetrics(header->font()).horizontalAdvance(title) + 12);
+            // Nor a date: its digits are wider than the design font's average.
+            if (f->type() == db::FieldType::DateTime) {
+                const QDateTime sample(QDate(2000, 12, 28), QTime(23, 58, 58));
+                const QString text = f->displayFormat().isEmpty()
+                                         ? db::defaultDisplayText(db::Value(sample.date()))
+                                         : db::formatDateTime(sample, f->displayFormat());
+                width = std::max(width, fontMetrics().horizontalAdvance(text) + 12);
+            }
         }
         setColumnWidth(s, width > 0 ? width : (f ? defaultWidth(*f) : 80));
     }
@@ -267,12 +276,11 @@ void DBGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void DBGrid::scaleWidthsToFont(bool on) {
-    // The design font averaged 5 pixels a character; never narrower than designed, and
-    // never narrower than the title (applyLayout).
+    // The design font averaged 5 pixels a character; never narrower than designed. The cells'
+    // font sets the scale: the bold titles are kept whole column by column (applyLayout), so
+    // scaling every column by them would only widen the grid past the station's screen.
     constexpr double kDesignCharWidth = 5.0;
-    const double widest = std::max(fontMetrics().averageCharWidth(),
-                                   QFontMetrics(horizontalHeader()->font()).averageCharWidth());
-    m_widthScale = on ? std::max(1.0, widest / kDesignCharWidth) : 1.0;
+    m_widthScale = on ? std::max(1.0, fontMetrics().averageCharWidth() / kDesignCharWidth) : 1.0;
     applyLayout();
 }
 

@@ -9,14 +9,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace framework {
 
@@ -28,7 +31,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        if (!watched->isWidgetType()) return false;
+        if (event->type() == QEvent::Show) {
+            // Every window of the module fits the screen it opens on, whatever size it asked for.
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && dynamic_cast<KeyPreviewForm*>(widget)) fitToScreen(widget);
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress) return false;
         // Only the control that has the focus: a key that propagates to the parents would
         // otherwise be offered again by each of them.
         auto* widget = static_cast<QWidget*>(watched);
@@ -133,8 +143,10 @@ ToolBarFrame buildToolBarFrame(QWidget* form, QVBoxLayout* layout) {
     f.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     f.ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     f.ToolBar1->setIconSize(QSize(16, 16));
+    // A disabled button must look it: grey caption as well as grey picture.
     f.ToolBar1->setStyleSheet(
-        QStringLiteral("QToolButton { font-weight: bold; color: navy; min-width: 70px; min-height: 26px; }"));
+        QStringLiteral("QToolButton { font-weight: bold; color: navy; min-width: 70px; min-height: 26px; }"
+                       " QToolButton:disabled { color: #8a8a8a; }"));
     inner->addWidget(f.ToolBar1);
     f.Bevel_Panel = new QFrame(f.Panel_ToolBar);
     f.Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
@@ -167,6 +179,44 @@ QAction* addButton(QWidget* form, QToolBar* toolBar, QMenu* menu, const QString&
     // The short cut works while the window has the focus, also when the menu is closed.
     form->addAction(action);
     return action;
+}
+
+QMargins expectedFrameMargins(const QWidget* window) {
+    if (const QWindow* handle = window->windowHandle()) {
+        const QMargins m = handle->frameMargins();
+        if (!m.isNull()) return m;
+    }
+    if (window->windowFlags() & Qt::FramelessWindowHint) return {};
+    // Not mapped yet, so the window manager has not told its frame: a title bar and thin
+    // borders, as desktops draw them.
+    const int title = std::max(30, window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    return QMargins(4, title, 4, 4);
+}
+
+void fitToScreen(QWidget* window) {
+    if (!window || !window->isWindow() ||
+        (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = expectedFrameMargins(window);
+    const QSize room(area.width() - frame.left() - frame.right(),
+                     area.height() - frame.top() - frame.bottom());
+    const QSize size = window->size();
+    const QSize fitted = size.boundedTo(room).expandedTo(window->minimumSize());
+    if (fitted != size) window->resize(fitted);
+    // Then inside the area, title bar included: a window placed by its code is only pushed
+    // in; one left to the window manager is centred when it had to shrink.
+    const bool placed = window->testAttribute(Qt::WA_Moved);
+    QRect outer(window->pos(), fitted.grownBy(frame));
+    if (!placed && fitted == size) return;
+    if (!placed) outer.moveCenter(area.center());
+    if (outer.right() > area.right()) outer.moveRight(area.right());
+    if (outer.bottom() > area.bottom()) outer.moveBottom(area.bottom());
+    if (outer.left() < area.left()) outer.moveLeft(area.left());
+    if (outer.top() < area.top()) outer.moveTop(area.top());
+    if (outer.topLeft() != window->pos()) window->move(outer.topLeft());
 }
 
 QVBoxLayout* buildFormFrame(QWidget* form, ToolBarFrame& frame) {

@@ -25,8 +25,14 @@ public:
     virtual bool FormKeyPress(QKeyEvent* event) = 0;
 };
 
-// Installs the application-wide watcher once; forms call it on creation.
+// Installs the application-wide watcher once; forms call it on creation. It also fits each
+// of these forms to its screen when it is shown (fitToScreen).
 void enableKeyPreview();
+
+// Makes a window no larger than the available area of its screen (its frame included) and
+// moves it inside that area; a window that fits keeps its size and place. Scroll bars of its
+// grids then reach what no longer shows.
+void fitToScreen(QWidget* window);
 
 // Shows a window modally through the Dialogs service. A window that recorded its own result
 // (B_OK, a search that chose its row) is believed over what the service reports.

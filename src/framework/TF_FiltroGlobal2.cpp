@@ -166,8 +166,11 @@ void TF_FiltroGlobal2::operatorChanged() {
 void TF_FiltroGlobal2::updateValueEditors() {
     const db::Field* op = Q_Criterio->active() ? Q_Criterio->findField(kOperador) : nullptr;
     const QString value = op && !Q_Criterio->isEmpty() ? op->asString().trimmed() : QString();
+    // A box that takes no value looks it: disabled, not merely deaf to typing.
     DBEdit1->setReadOnly(value == u"NULO");
+    DBEdit1->setEnabled(value != u"NULO");
     DBEdit2->setReadOnly(value != u"ENTRE");
+    DBEdit2->setEnabled(value == u"ENTRE");
 }
 
 void TF_FiltroGlobal2::Filtro(db::DataSet* MTable) {

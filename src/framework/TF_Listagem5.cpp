@@ -4,6 +4,7 @@
 #include "frame/Routines.h"
 #include "framework/DBGrid.h"
 #include "framework/TF_Preview.h"
+#include "reports/PageRenderer.h"
 #include "services/Clock.h"
 
 #include <cmath>
@@ -14,6 +15,11 @@ namespace {
 constexpr double kMarginMm = 10.0;
 constexpr double kHeaderHeight = 50;
 constexpr double kColumnHeaderHeight = 18;
+// Seven-point letters are as wide as those of the grids' design font, in which the columns'
+// widths were drawn: a column shows on paper what it shows on the screen.
+constexpr double kColumnHeaderPointSize = 7;
+constexpr double kDetailPointSize = 7;
+const QString kFont = QStringLiteral("DejaVu Sans");
 constexpr double kRowHeight = 16;
 constexpr double kFooterHeight = 22;
 
@@ -93,6 +99,16 @@ void TF_Listagem5::BeforePrint() {
     }
 }
 
+double TF_Listagem5::columnHeaderHeight() const {
+    for (const Printable& label : ColumnHeaderBand1)
+        if (reports::textWidthMm(label.text, kFont, kColumnHeaderPointSize, true) > mm(label.width)) {
+            const double twoLines =
+                2 * reports::lineHeightMm(kFont, kColumnHeaderPointSize, true) / kMmPerUnit;
+            return std::max(kColumnHeaderHeight, std::ceil(twoLines) + 4);
+        }
+    return kColumnHeaderHeight;
+}
+
 reports::Document TF_Listagem5::document() {
     BeforePrint();
     reports::Document doc;
@@ -100,9 +116,9 @@ reports::Document TF_Listagem5::document() {
     doc.landscape = m_landscape;
     const QSizeF page = doc.orientedSizeMm();
     const double usableHeight = (page.height() - 2 * kMarginMm) / kMmPerUnit;
+    const double headerBand = columnHeaderHeight();
     const int rowsPerPage = std::max(
-        1,
-        int(std::floor((usableHeight - kHeaderHeight - kColumnHeaderHeight - kFooterHeight) / kRowHeight)));
+        1, int(std::floor((usableHeight - kHeaderHeight - headerBand - kFooterHeight) / kRowHeight)));
     std::vector<int> fields;
     const int rows = m_dataSet && m_dataSet->active() ? m_dataSet->recordCount() : 0;
     for (const Printable& p : DetailBand1) {
@@ -121,22 +137,23 @@ reports::Document TF_Listagem5::document() {
         p.text(rect(90, 8, width - 90, 30), QRLabel1, 14, true, Qt::AlignLeft | Qt::AlignVCenter);
         double top = kHeaderHeight;
         reports::RectItem band;
-        band.rect = rect(0, top, width, kColumnHeaderHeight);
+        band.rect = rect(0, top, width, headerBand);
         band.fill = QColor(0xC0, 0xC0, 0xC0);
         band.border = Qt::transparent;
         band.widthMm = 0;
         p.items.emplace_back(band);
         for (const Printable& label : ColumnHeaderBand1)
-            p.text(rect(label.left, top, label.width, kColumnHeaderHeight), label.text, 8, true,
-                   label.alignment | Qt::AlignVCenter);
-        top += kColumnHeaderHeight;
+            p.text(rect(label.left, top, label.width, headerBand), label.text, kColumnHeaderPointSize, true,
+                   label.alignment | Qt::AlignVCenter)
+                .wrap = true;
+        top += headerBand;
         const int first = (pageNo - 1) * rowsPerPage;
         for (int row = first; row < std::min(rows, first + rowsPerPage); ++row) {
             for (size_t i = 0; i < DetailBand1.size(); ++i) {
                 if (fields[i] < 0) continue;
                 const Printable& data = DetailBand1[i];
                 p.text(rect(data.left, top, data.width, kRowHeight), m_dataSet->displayTextAt(row, fields[i]),
-                       8, false, data.alignment | Qt::AlignVCenter);
+                       kDetailPointSize, false, data.alignment | Qt::AlignVCenter);
             }
             top += kRowHeight;
         }

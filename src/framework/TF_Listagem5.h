@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/DataSet.h"
 #include "reports/PageModel.h"
 
 #include <QImage>
@@ -9,10 +10,6 @@
 
 class QWidget;
 
-namespace db {
-class DataSet;
-}
-
 namespace framework {
 
 class DBGrid;
@@ -20,7 +17,8 @@ class DBGrid;
 // The printed listing of a grid: the grid's columns side by side on A4 (landscape when they
 // do not fit portrait), the company logo and the title in the page header, the product text,
 // the print date and the page number in the footer. Positions are report units of 1/96 inch
-// measured from the left margin.
+// measured from the left margin. Every text stays inside its column: a title too long for one
+// line takes two (the header band grows for all columns), a value too long is cut with "…".
 class TF_Listagem5 {
 public:
     struct Printable {
@@ -64,6 +62,8 @@ public:
     void BeforePrint();
     // The listing's pages, from the data set's rows as they are now.
     reports::Document document();
+    // The height of the column header band: one line of titles, or two when one needs them.
+    double columnHeaderHeight() const;
     // The preview window over the listing (printing from there).
     void Preview(QWidget* parent);
 

@@ -5,6 +5,9 @@
 #include "frame/Module.h"
 #include "framework/DBGrid.h"
 #include "framework/SqlClauses.h"
+#include "framework/TF_PesquisaGlobal.h"
+#include "framework/TF_PesquisaGlobal2.h"
+#include "framework/TF_PesquisaGlobal5Report.h"
 
 #include <QAction>
 #include <QApplication>
@@ -258,18 +261,6 @@ bool TF_PesquisaGlobal5::FormKeyPress(QKeyEvent* event) {
 
 void TF_PesquisaGlobal5::contextMenuEvent(QContextMenuEvent* event) {
     PopupMenu1->popup(event->globalPos());
-}
-
-TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : TF_PesquisaGlobal5(parent) {
-    setObjectName(QStringLiteral("F_PesquisaGlobal"));
-}
-
-TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent) : TF_PesquisaGlobal5(parent) {
-    setObjectName(QStringLiteral("F_PesquisaGlobal2"));
-}
-
-TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : TF_PesquisaGlobal5(parent) {
-    setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
 }
 
 TF_PesquisaGlobal5* F_PesquisaGlobal5() {

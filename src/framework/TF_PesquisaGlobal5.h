@@ -70,26 +70,6 @@ private:
     bool m_wordSearch = false;
 };
 
-// The older search windows: created and freed with the module; no window of the module opens
-// them any more, but other modules of the host still name them.
-class TF_PesquisaGlobal : public TF_PesquisaGlobal5 {
-    Q_OBJECT
-public:
-    explicit TF_PesquisaGlobal(QWidget* parent = nullptr);
-};
-
-class TF_PesquisaGlobal2 : public TF_PesquisaGlobal5 {
-    Q_OBJECT
-public:
-    explicit TF_PesquisaGlobal2(QWidget* parent = nullptr);
-};
-
-class TF_PesquisaGlobal5Report : public TF_PesquisaGlobal5 {
-    Q_OBJECT
-public:
-    explicit TF_PesquisaGlobal5Report(QWidget* parent = nullptr);
-};
-
 // The module's search dialog (the frame creates it at start-up); null outside the module.
 TF_PesquisaGlobal5* F_PesquisaGlobal5();
 

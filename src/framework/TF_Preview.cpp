@@ -1,21 +1,21 @@
 #include "framework/TF_Preview.h"
 
+#include "frame/Guard.h"
+#include "framework/Printing.h"
 #include "framework/TPreviewViewer.h"
-#include "reports/PageRenderer.h"
 #include "reports/ReportErrors.h"
+#include "reports/TextReport.h"
 #include "services/Dialogs.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPrinter>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -57,6 +57,8 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent) {
                          QStringLiteral("Fechar a janela"));
     B_Imprime = speedButton(this, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                             QStringLiteral("Imprimir o relatório"));
+    B_SalvarPDF = speedButton(this, QStringLiteral("B_SalvarPDF"), QStringLiteral("Salvar &PDF"),
+                              QStringLiteral("Salvar o relatório como arquivo PDF"));
     SpeedButton3 = speedButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("|<"),
                                QStringLiteral("Primeira página"));
     SpeedButton4 = speedButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("<"),
@@ -88,6 +90,7 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent) {
     auto* zoom = new QLabel(QStringLiteral("Zoom"), this);
     bar->addWidget(B_Sair);
     bar->addWidget(B_Imprime);
+    bar->addWidget(B_SalvarPDF);
     bar->addSpacing(12);
     bar->addWidget(SpeedButton3);
     bar->addWidget(SpeedButton4);
@@ -110,6 +113,8 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent) {
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Imprime1 = menuItem(this, PopupMenu1, QStringLiteral("Imprime1"), QStringLiteral("Imprime"),
                         QKeySequence(Qt::CTRL | Qt::Key_P));
+    SalvarPDF1 = menuItem(this, PopupMenu1, QStringLiteral("SalvarPDF1"), QStringLiteral("Salvar PDF"),
+                          QKeySequence(Qt::CTRL | Qt::Key_S));
     Irparapgina1 = menuItem(this, PopupMenu1, QStringLiteral("Irparapgina1"),
                             QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G));
     Zoom1 = menuItem(this, PopupMenu1, QStringLiteral("Zoom1"), QStringLiteral("Zoom"),
@@ -122,8 +127,10 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent) {
 
     connect(B_Sair, &QToolButton::clicked, this, &TF_Preview::B_SairClick);
     connect(Sair1, &QAction::triggered, this, &TF_Preview::B_SairClick);
-    connect(B_Imprime, &QToolButton::clicked, this, &TF_Preview::B_ImprimeClick);
-    connect(Imprime1, &QAction::triggered, this, &TF_Preview::B_ImprimeClick);
+    connect(B_Imprime, &QToolButton::clicked, this, vorna::guarded(this, [this] { B_ImprimeClick(); }));
+    connect(Imprime1, &QAction::triggered, this, vorna::guarded(this, [this] { B_ImprimeClick(); }));
+    connect(B_SalvarPDF, &QToolButton::clicked, this, vorna::guarded(this, [this] { B_SalvarPDFClick(); }));
+    connect(SalvarPDF1, &QAction::triggered, this, vorna::guarded(this, [this] { B_SalvarPDFClick(); }));
     connect(Irparapgina1, &QAction::triggered, this, [this] { NumEdit1->setFocus(); });
     connect(Zoom1, &QAction::triggered, this, [this] { AdrockComboBox1->setFocus(); });
     connect(SpeedButton3, &QToolButton::clicked, ppViewer1, &TPreviewViewer::firstPage);
@@ -137,8 +144,17 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent) {
 }
 
 void TF_Preview::Execute(Report report) {
+    m_ticket.reset();
     m_report = std::move(report);
     vorna::dialogs().showModal(this);
+}
+
+void TF_Preview::Execute(const reports::TextReport& ticket) {
+    auto copy = std::make_shared<const reports::TextReport>(ticket);
+    m_report = [copy] { return copy->toDocument(); };
+    m_ticket = std::move(copy);
+    vorna::dialogs().showModal(this);
+    m_ticket.reset();
 }
 
 void TF_Preview::showEvent(QShowEvent* event) {
@@ -191,14 +207,26 @@ void TF_Preview::B_ImprimeClick() {
     const reports::Document& doc = ppViewer1->document();
     if (doc.pages.empty()) return;
     try {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageLayout(QPageLayout(QPageSize(doc.pageSizeMm, QPageSize::Millimeter),
-                                          doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                          QMarginsF(0, 0, 0, 0)));
-        printer.setDocName(doc.title);
-        if (!vorna::dialogs().setupPrinter(printer)) return;
-        reports::paintDocument(doc, printer);
-    } catch (const db::Error& e) {
+        if (m_ticket) {
+            sendToTextPrinter(*m_ticket);
+            L_Status->setText(QStringLiteral("Enviado para a impressora %1").arg(m_ticket->settings().port));
+        } else {
+            printDocument(doc, ppViewer1->pageNo());
+        }
+    } catch (const reports::OutputError& e) {
+        vorna::dialogs().error(e.message());
+    }
+}
+
+void TF_Preview::B_SalvarPDFClick() {
+    producePages();
+    const reports::Document& doc = ppViewer1->document();
+    if (doc.pages.empty()) return;
+    try {
+        const QString file = savePdf(doc);
+        if (!file.isEmpty())
+            L_Status->setText(QStringLiteral("PDF gravado em %1").arg(QDir::toNativeSeparators(file)));
+    } catch (const reports::OutputError& e) {
         vorna::dialogs().error(e.message());
     }
 }

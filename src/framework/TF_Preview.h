@@ -2,8 +2,10 @@
 
 #include "reports/PageModel.h"
 
+#include <QByteArray>
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -12,11 +14,18 @@ class QLineEdit;
 class QMenu;
 class QToolButton;
 
+namespace reports {
+class TextReport;
+}
+
 namespace framework {
 
 class TPreviewViewer;
 
-// The on-screen preview of a report before it is printed: page navigation, zoom, printing.
+// The on-screen preview of a report before it is printed: page navigation, zoom, printing,
+// and the report as a PDF file. It serves both kinds of report of the module: page-model
+// reports print through the print dialog; text-printer reports (tickets) show in their
+// monospaced face and print their raw codes to the station's text printer.
 class TF_Preview : public QDialog {
     Q_OBJECT
 public:
@@ -27,6 +36,9 @@ public:
 
     // Binds the viewer to the report and shows the window modally.
     void Execute(Report report);
+    // The same for a ticket of the text printer: "Imprime" sends its raw codes to the
+    // ticket's port.
+    void Execute(const reports::TextReport& ticket);
 
     bool Executed = false;
 
@@ -34,6 +46,7 @@ public:
     QLabel* L_Status;
     QToolButton* B_Sair;
     QToolButton* B_Imprime;
+    QToolButton* B_SalvarPDF;
     QToolButton* SpeedButton3;
     QToolButton* SpeedButton4;
     QToolButton* SpeedButton5;
@@ -42,11 +55,14 @@ public:
     QComboBox* AdrockComboBox1;
     QMenu* PopupMenu1;
     QAction* Imprime1;
+    QAction* SalvarPDF1;
     QAction* Irparapgina1;
     QAction* Zoom1;
     QAction* Sair1;
 
     void B_ImprimeClick();
+    // Writes the report as a PDF file, asking where (no printer driver involved).
+    void B_SalvarPDFClick();
     void B_SairClick() { close(); }
 
 protected:
@@ -60,6 +76,8 @@ private:
     bool handleNumEditKey(QKeyEvent* key);
 
     Report m_report;
+    // Set while a ticket is shown: its codes and port.
+    std::shared_ptr<const reports::TextReport> m_ticket;
 };
 
 } // namespace framework

@@ -65,6 +65,24 @@ QString findDbTool(const QString& hostDir) {
     return QStandardPaths::findExecutable(QStringLiteral("vorna-db"));
 }
 
+QString readableMessage(db::Connection* conn, const std::exception& e) {
+    const auto* error = dynamic_cast<const db::Error*>(&e);
+    const QString raw = error ? error->message() : QString::fromUtf8(e.what());
+    if (conn) {
+        try {
+            const QString text =
+                conn->scalar(QStringLiteral("select vorna.pkg_erro.mensagem_erro(:1) mensagem from dual"),
+                             db::Params{{QStringLiteral("1"), raw}})
+                    .toString();
+            if (!text.isEmpty()) return text;
+        } catch (const std::exception&) {
+            // A session without the server (or one that failed itself): the translation
+            // below is the same.
+        }
+    }
+    return server::errorText(raw);
+}
+
 void writeHandOver(db::Connection& conn, const Session& session) {
     const std::pair<QString, QString> rows[] = {
         {QStringLiteral("SERVER NAME"), session.file},
@@ -128,7 +146,7 @@ void HostWindow::openWindow(const QString& which, bool modal) {
         else
             m_module.Ex_F_RecebimentoGado(nullptr, modal);
     } catch (const std::exception& e) {
-        QMessageBox::critical(this, QStringLiteral("Erro"), QString::fromUtf8(e.what()));
+        QMessageBox::critical(this, QStringLiteral("Erro"), readableMessage(&m_conn, e));
     }
 }
 

@@ -38,6 +38,11 @@ struct Session {
     int company = 1;
 };
 
+// The text for the user of a failure: a database message goes through the server's
+// translation (vorna.pkg_erro.mensagem_erro on `conn` when it answers, the same translation
+// directly otherwise), as the module's error window does.
+QString readableMessage(db::Connection* conn, const std::exception& e);
+
 // Writes the hand-over rows of the host to vorna.vorna_session, replacing older ones.
 void writeHandOver(db::Connection& conn, const Session& session);
 

@@ -8,10 +8,14 @@
 #include <QCommandLineParser>
 #include <QDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -55,45 +59,127 @@ void closeModalWindows() {
     }
 }
 
+// Whether Qt will find a display: a platform named on the command line or in QT_QPA_PLATFORM
+// that needs none, or the X11 or Wayland display of the session.
+bool displayAvailable(int argc, char** argv) {
+    QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
+            platform = QString::fromLocal8Bit(argv[i + 1]);
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (platform.startsWith(u"xcb")) return x11;
+    if (platform.startsWith(u"wayland")) return wayland;
+    if (!platform.isEmpty()) return true; // offscreen, vnc, eglfs ...: Qt's business
+    return x11 || wayland;
+}
+
+// Qt's own texts (option errors, message box buttons) in Portuguese, from the system's Qt
+// translations.
+void loadQtTexts(QCoreApplication& app) {
+    auto* qt = new QTranslator(&app);
+    if (qt->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qt);
+}
+
+int intOption(const QCommandLineParser& cli, const QCommandLineOption& option, int min, int max, bool* ok) {
+    bool valid = false;
+    const int value = cli.value(option).trimmed().toInt(&valid);
+    *ok = valid && value >= min && value <= max;
+    return value;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vorna-host"));
+    // Without a display Qt's widgets abort with a message of their own: say it in Portuguese
+    // instead, after the options (so that --help works anywhere).
+    const bool display = displayAvailable(argc, argv);
+    std::unique_ptr<QCoreApplication> application;
+    if (display)
+        application = std::make_unique<QApplication>(argc, argv);
+    else
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vorna-host"));
+    loadQtTexts(*application);
 
     QCommandLineParser cli;
-    cli.setApplicationDescription(QStringLiteral("Hospedeiro de teste do módulo de pecuária"));
-    cli.addHelpOption();
-    const QCommandLineOption dbOpt(
-        QStringLiteral("db"), QStringLiteral("Arquivo do banco de dados da planta."), QStringLiteral("FILE"));
+    cli.setApplicationDescription(
+        QStringLiteral("Hospedeiro de teste do módulo de pecuária: abre o banco de dados da planta, "
+                       "entrega a sessão ao módulo e abre as suas janelas.\n"
+                       "Precisa de uma tela (DISPLAY) ou de QT_QPA_PLATFORM=offscreen."));
+    const QCommandLineOption helpOpt({QStringLiteral("h"), QStringLiteral("help")},
+                                     QStringLiteral("Mostra esta ajuda e termina."));
+    const QCommandLineOption dbOpt(QStringLiteral("db"),
+                                   QStringLiteral("Arquivo do banco de dados da planta."),
+                                   QStringLiteral("ARQUIVO"));
     const QCommandLineOption openOpt(QStringLiteral("open"),
                                      QStringLiteral("Janela a abrir: recebimento ou escala."),
-                                     QStringLiteral("WINDOW"));
+                                     QStringLiteral("JANELA"));
     const QCommandLineOption modalOpt(QStringLiteral("modal"), QStringLiteral("Abre a janela modal."));
-    const QCommandLineOption languageOpt(QStringLiteral("language"), QStringLiteral("Idioma: 1, 2 ou 3."),
+    const QCommandLineOption languageOpt(QStringLiteral("language"),
+                                         QStringLiteral("Idioma: 1 português, 2 espanhol, 3 inglês."),
                                          QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption companyOpt(QStringLiteral("company"),
-                                        QStringLiteral("Empresa padrão da sessão."), QStringLiteral("N"),
-                                        QStringLiteral("1"));
+                                        QStringLiteral("Empresa padrão da sessão (código)."),
+                                        QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption shotOpt(QStringLiteral("screenshot"),
-                                     QStringLiteral("Grava a imagem da janela aberta."),
+                                     QStringLiteral("Grava a imagem da janela aberta neste arquivo PNG."),
                                      QStringLiteral("PNG"));
     const QCommandLineOption quitOpt(QStringLiteral("quit-after"),
                                      QStringLiteral("Encerra depois de MS milissegundos."),
                                      QStringLiteral("MS"));
     const QCommandLineOption moduleOpt(QStringLiteral("module"), QStringLiteral("Caminho de libvornapec.so."),
-                                       QStringLiteral("PATH"));
-    cli.addOptions({dbOpt, openOpt, modalOpt, languageOpt, companyOpt, shotOpt, quitOpt, moduleOpt});
-    cli.process(app);
+                                       QStringLiteral("CAMINHO"));
+    cli.addOptions({helpOpt, dbOpt, openOpt, modalOpt, languageOpt, companyOpt, shotOpt, quitOpt, moduleOpt});
+    const auto refuse = [](const QString& text) {
+        say(text);
+        say(QStringLiteral("use --help para ver as opções"));
+        return 2;
+    };
+    if (!cli.parse(QCoreApplication::arguments())) return refuse(cli.errorText());
+    if (cli.isSet(helpOpt)) {
+        std::fputs(cli.helpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (!cli.positionalArguments().isEmpty())
+        return refuse(
+            QStringLiteral("argumento não reconhecido: %1").arg(cli.positionalArguments().join(u' ')));
 
     const QString file = cli.value(dbOpt);
-    if (file.isEmpty()) {
-        say(QStringLiteral("informe o banco de dados com --db ARQUIVO"));
-        return 2;
-    }
+    if (file.isEmpty()) return refuse(QStringLiteral("informe o banco de dados com --db ARQUIVO"));
     const QString which = cli.value(openOpt);
-    if (!which.isEmpty() && which != QStringLiteral("recebimento") && which != QStringLiteral("escala")) {
-        say(QStringLiteral("--open aceita recebimento ou escala"));
+    if (!which.isEmpty() && which != QStringLiteral("recebimento") && which != QStringLiteral("escala"))
+        return refuse(QStringLiteral("--open aceita recebimento ou escala, não \"%1\"").arg(which));
+    bool ok = false;
+    const int language = intOption(cli, languageOpt, 1, 3, &ok);
+    if (!ok)
+        return refuse(QStringLiteral("--language aceita 1, 2 ou 3, não \"%1\"").arg(cli.value(languageOpt)));
+    const int company = intOption(cli, companyOpt, 1, std::numeric_limits<int>::max(), &ok);
+    if (!ok)
+        return refuse(
+            QStringLiteral("--company precisa de um código de empresa (número inteiro positivo), não "
+                           "\"%1\"")
+                .arg(cli.value(companyOpt)));
+    int quitAfter = -1;
+    if (cli.isSet(quitOpt)) {
+        quitAfter = intOption(cli, quitOpt, 0, std::numeric_limits<int>::max(), &ok);
+        if (!ok)
+            return refuse(
+                QStringLiteral("--quit-after precisa de milissegundos (número inteiro, 0 ou mais), não "
+                               "\"%1\"")
+                    .arg(cli.value(quitOpt)));
+    }
+    const QString screenshot = cli.value(shotOpt);
+    if (cli.isSet(shotOpt) && screenshot.trimmed().isEmpty())
+        return refuse(QStringLiteral("--screenshot precisa do nome do arquivo PNG"));
+    if (cli.isSet(moduleOpt) && cli.value(moduleOpt).trimmed().isEmpty())
+        return refuse(QStringLiteral("--module precisa do caminho de libvornapec.so"));
+
+    if (!display) {
+        say(QStringLiteral("não há tela para as janelas: defina DISPLAY (uma sessão gráfica ou o Xvfb) ou "
+                           "rode com QT_QPA_PLATFORM=offscreen"));
         return 2;
     }
     const bool scripted = !which.isEmpty() || cli.isSet(quitOpt);
@@ -119,8 +205,8 @@ int main(int argc, char** argv) {
         session.file = QFileInfo(file).absoluteFilePath();
         session.user = conn->user();
         session.password = qEnvironmentVariable("VORNA_PASSWORD");
-        session.language = cli.value(languageOpt).toInt();
-        session.company = cli.value(companyOpt).toInt();
+        session.language = language;
+        session.company = company;
         vorna::host::writeHandOver(*conn, session);
 
         module = vorna::host::LoadedModule::load(
@@ -128,8 +214,9 @@ int main(int argc, char** argv) {
                                  : vorna::host::findModule(QCoreApplication::applicationDirPath()));
         module.DBSync(nullptr, conn->handle());
     } catch (const std::exception& e) {
-        say(QString::fromUtf8(e.what()));
-        if (!scripted) QMessageBox::critical(nullptr, QStringLiteral("VORNA"), QString::fromUtf8(e.what()));
+        const QString text = vorna::host::readableMessage(conn.get(), e);
+        say(text);
+        if (!scripted) QMessageBox::critical(nullptr, QStringLiteral("VORNA"), text);
         module.release();
         return 1;
     }
@@ -137,8 +224,6 @@ int main(int argc, char** argv) {
     vorna::host::HostWindow host(*conn, module, vorna::host::Session{file, conn->user(), {}, 1, 1});
     host.show();
 
-    const QString screenshot = cli.value(shotOpt);
-    const int quitAfter = cli.isSet(quitOpt) ? std::max(0, cli.value(quitOpt).toInt()) : -1;
     int shotAt = quitAfter >= 0 ? std::max(0, quitAfter - 500) : 1500;
     if (!screenshot.isEmpty())
         QTimer::singleShot(std::max(shotAt, 300), &host, [&host, screenshot] {
@@ -157,7 +242,7 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &host,
                            [&host, which, modal = cli.isSet(modalOpt)] { host.openWindow(which, modal); });
 
-    const int rc = app.exec();
+    const int rc = application->exec();
     // The module's windows go while the application object is still there.
     module.release();
     return rc;

@@ -4,14 +4,15 @@
 
 namespace reports {
 
-void Page::text(const QRectF& r, const QString& t, double pointSize, bool bold, Qt::Alignment alignment) {
+TextItem& Page::text(const QRectF& r, const QString& t, double pointSize, bool bold,
+                     Qt::Alignment alignment) {
     TextItem item;
     item.rect = r;
     item.text = t;
     item.pointSize = pointSize;
     item.bold = bold;
     item.alignment = alignment;
-    items.emplace_back(std::move(item));
+    return std::get<TextItem>(items.emplace_back(std::move(item)));
 }
 
 void Page::line(double x1, double y1, double x2, double y2, double widthMm) {

@@ -24,6 +24,12 @@ struct TextItem {
     bool italic = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     QColor color = Qt::black;
+    // A text never runs past its rectangle: what does not fit is cut short with "…". With
+    // wrap on it first breaks into lines at its spaces, as many as the height takes.
+    bool wrap = false;
+    // Printer text (tickets): each character takes exactly this width, in millimetres, and
+    // what the rectangle cannot hold is left off. 0: the face's own widths.
+    double pitchMm = 0;
 };
 
 struct LineItem {
@@ -50,8 +56,8 @@ using PageItem = std::variant<TextItem, LineItem, RectItem, ImageItem>;
 struct Page {
     std::vector<PageItem> items;
 
-    void text(const QRectF& rect, const QString& text, double pointSize = 9.0, bool bold = false,
-              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+    TextItem& text(const QRectF& rect, const QString& text, double pointSize = 9.0, bool bold = false,
+                   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
     void line(double x1, double y1, double x2, double y2, double widthMm = 0.2);
     void rect(const QRectF& rect, double widthMm = 0.2);
     void image(const QRectF& rect, const QImage& image);

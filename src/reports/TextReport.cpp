@@ -130,12 +130,13 @@ QByteArray TextReport::toPrinterCodes() const {
 
 Document TextReport::toDocument() const {
     Document doc;
-    doc.title = QStringLiteral("Ticket");
+    doc.title = m_title;
     const double lineMm = 25.4 / m_settings.linesPerInch;
     const double normalMm = 25.4 / m_settings.defaultCpi;
     const double compressedMm = 25.4 / 17.0;
-    // A monospaced glyph is 0.6 em wide: the point size that gives the printer's pitch.
-    auto pointsFor = [](double cellMm) { return cellMm / 0.6 / 25.4 * 72.0; };
+    // A glyph of the monospaced face is 1233/2048 em wide: the point size that gives the
+    // printer's pitch (the renderer then holds every character to its cell).
+    auto pointsFor = [](double cellMm) { return cellMm / (1233.0 / 2048.0) / 25.4 * 72.0; };
     const double marginMm = 10.0;
     doc.pageSizeMm = QSizeF(2 * marginMm + m_settings.columns * normalMm,
                             std::max(297.0, 2 * marginMm + m_settings.pageLength * lineMm));
@@ -164,6 +165,7 @@ Document TextReport::toDocument() const {
                 t.pointSize = pointsFor(cell);
                 t.bold = style & Bold;
                 t.rect = QRectF(x, marginMm + double(l) * lineMm, double(run.size()) * cell, lineMm);
+                t.pitchMm = cell;
                 t.text = run;
                 x += double(run.size()) * cell;
                 out.items.emplace_back(std::move(t));

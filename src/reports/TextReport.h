@@ -29,6 +29,9 @@ public:
     explicit TextReport(Settings settings);
 
     const Settings& settings() const { return m_settings; }
+    // The document's title (the preview's default PDF file name starts with it).
+    void setTitle(const QString& title) { m_title = title; }
+    QString title() const { return m_title; }
     void setPageLength(int lines) { m_settings.pageLength = qMax(1, lines); }
     // Runs at the start of every page (the ticket's header).
     void setNewPageHandler(std::function<void(TextReport&, int pageNumber)> handler) {
@@ -68,6 +71,7 @@ private:
     Cell& cell(int page, int line, int column);
 
     Settings m_settings;
+    QString m_title = QStringLiteral("Ticket");
     std::function<void(TextReport&, int)> m_onNewPage;
     std::vector<TextPage> m_pages;
     bool m_open = false;

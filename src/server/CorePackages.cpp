@@ -99,6 +99,9 @@ QString readableError(const QString& raw) {
     if (text.contains(u"database is locked") || text.contains(u"database table is locked"))
         return QStringLiteral(
             "O banco de dados está ocupado por outra sessão. Tente novamente em instantes.");
+    static const QRegularExpression noTable(QStringLiteral("no such table: ([^\\s]+)"));
+    if (const auto m = noTable.match(text); m.hasMatch())
+        return QStringLiteral("A tabela %1 não existe neste banco de dados.").arg(oracleName(m.captured(1)));
     // Messages raised by our own server code, and anything else, go through as they are.
     return raw;
 }
@@ -170,3 +173,11 @@ void registerCorePackages(db::Connection& conn) {
 }
 
 } // namespace server::detail
+
+namespace server {
+
+QString errorText(const QString& raw) {
+    return detail::readableError(raw);
+}
+
+} // namespace server

@@ -60,6 +60,10 @@ void setWindowRights(db::Connection& conn, bool noInsert, bool noUpdate, bool no
 void addPendingInconsistency(db::Connection& conn, const QString& especie, const QString& documento,
                              const QString& chave, const QString& descricao);
 
+// The text for the user of a raw database message, as vorna.pkg_erro.mensagem_erro gives it
+// (for a caller that has no session to ask, such as a host whose plant file did not open).
+QString errorText(const QString& raw);
+
 // Server settings kept in the plant file.
 void setClockOffsetSetting(db::Connection& conn, double days);
 

@@ -38,11 +38,21 @@ public:
     virtual ModalResult showModal(QWidget* window) = 0;
     // The printer set-up dialog; false when cancelled.
     virtual bool printerSetup() = 0;
-    // The printer set-up dialog on a given printer (choice of printer, copies, pages); false
-    // when cancelled. Services that do not offer it fall back to the plain set-up.
+    // The print dialog on the caller's printer: the printer, pages and copies the user chooses
+    // are set on `printer`, which the caller then paints on; false when cancelled. A service
+    // without one answers as a cancelled dialog.
     virtual bool setupPrinter(QPrinter& printer) {
         (void)printer;
-        return printerSetup();
+        return false;
+    }
+    // Asks where to save a file: `path` comes in as the proposed file (folder and name) and goes
+    // out as the one chosen; `filter` as file dialogs take it ("PDF (*.pdf)"). False when
+    // cancelled.
+    virtual bool saveFileName(const QString& caption, QString& path, const QString& filter) {
+        (void)caption;
+        (void)path;
+        (void)filter;
+        return false;
     }
     // Opens a file with the program the desktop associates with it.
     virtual bool openWithDefaultProgram(const QString& path) = 0;
@@ -58,7 +68,9 @@ public:
 };
 
 // The module-wide service. Never null after the frame starts; before that (and in code run
-// outside the module) a recording service that answers the default button is in place.
+// outside the module) a service that shows nothing is in place: it answers every message with
+// the button that changes nothing (Cancel, No, Abort; Ok when it is the only choice), so a
+// confirmation asked too early never deletes or saves anything.
 Dialogs& dialogs();
 // Installs a service (the frame at start-up, tests in their fixtures); returns the previous.
 std::unique_ptr<Dialogs> installDialogs(std::unique_ptr<Dialogs> service);

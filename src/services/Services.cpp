@@ -10,12 +10,11 @@ namespace vorna {
 
 namespace {
 
-// Before the frame installs the real dialogs: answer the first offered button of the usual
-// order and show nothing.
+// Before the frame installs the real dialogs: show nothing and answer as a user who declines.
 class DefaultDialogs : public Dialogs {
 public:
     Button message(const QString&, Icon, unsigned buttons, const QString&) override {
-        for (Button b : {Ok, Yes, No, Cancel, Abort, Retry, Ignore})
+        for (Button b : {Cancel, No, Abort, Ok, Ignore, Retry, Yes})
             if (buttons & b) return b;
         return Ok;
     }

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTextDocument>
 #include <functional>
@@ -201,4 +202,44 @@ TEST(ErrorWindowForm, ComponentsAsTheUsersKnowThem) {
     EXPECT_EQ(w.Fechar1->shortcut(), QKeySequence(Qt::Key_Return));
     w.Fechar1->trigger();
     EXPECT_EQ(modalResultOf(&w), Dialogs::ModalResult::Ok);
+}
+
+// Without a title bar the window brings its own edge and tint: over a white form it must
+// still be seen, and its size follows the text it carries.
+TEST_F(ErrorWindowTest, TheWindowStandsOutAndIsSizedToItsText) {
+    m_dialogs->setShowWindows(true);
+    QImage picture;
+    QSize shortSize, longSize;
+    QRect longFrame;
+    m_dialogs->onModal([&](QWidget* w) {
+        picture = w->grab().toImage();
+        shortSize = w->size();
+        return Dialogs::ModalResult::Ok;
+    });
+    handler([] { throw db::ValidationError(QStringLiteral("Informe o fornecedor.")); });
+    m_dialogs->onModal([&](QWidget* w) {
+        longSize = w->size();
+        longFrame = w->frameGeometry();
+        return Dialogs::ModalResult::Ok;
+    });
+    handler([] {
+        throw db::ValidationError(
+            QStringLiteral("O peso informado não confere com a pesagem da balança do curral. ").repeated(40));
+    });
+
+    ASSERT_FALSE(picture.isNull());
+    const int w = picture.width(), h = picture.height();
+    // The edge: dark on every side.
+    for (const QPoint& p : {QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, 0), QPoint(w / 2, h - 1)})
+        EXPECT_LT(picture.pixelColor(p).lightness(), 100) << p.x() << "," << p.y();
+    // The background just inside the edge: a tint, neither white nor the edge.
+    const QColor inside = picture.pixelColor(4, h - 4);
+    EXPECT_NE(inside, QColor(Qt::white));
+    EXPECT_GT(inside.lightness(), 180);
+    // A short text keeps the window small; a long one makes it larger, on the screen still.
+    EXPECT_LE(shortSize.height(), 200);
+    EXPECT_GT(longSize.height(), shortSize.height());
+    EXPECT_GE(longSize.width(), shortSize.width());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(longFrame)) << longFrame.width() << "x" << longFrame.height();
 }

@@ -1,9 +1,12 @@
 #include "framework/DBControls.h"
 #include "framework/DBGrid.h"
 #include "support/TempPlant.h"
+#include "framework/FormSupport.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QTest>
+#include <QToolBar>
 
 using namespace framework;
 using namespace Qt::Literals::StringLiterals;
@@ -172,4 +175,34 @@ TEST_F(Controls, GridColumnsTitlesRowColoursAndBands) {
     EXPECT_EQ(grid->currentIndex().row(), 3);
     grid->setCurrentIndex(grid->model()->index(1, grid->sectionOf(u"nome"_s)));
     EXPECT_EQ(table->recNo(), 2);
+}
+
+// A disabled tool-bar button must look it: its caption greys with its picture instead of
+// keeping the navy of an active one.
+TEST_F(Controls, DisabledToolBarButtonsLookDisabled) {
+    ToolBarFrame frame;
+    buildFormFrame(&form, frame);
+    QAction* on =
+        addButton(&form, frame.ToolBar1, nullptr, u"B_Filtro"_s, u"&Filtro"_s, {}, QStyle::SP_DirIcon);
+    QAction* off =
+        addButton(&form, frame.ToolBar1, nullptr, u"B_Altera"_s, u"&Altera"_s, {}, QStyle::SP_DirIcon);
+    off->setEnabled(false);
+    form.show();
+    QCoreApplication::processEvents();
+    // Pixels of the caption's navy (anti-aliased edges included).
+    const auto navy = [&](QAction* action) {
+        const QImage image = frame.ToolBar1->widgetForAction(action)->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.blue() > 80 && c.blue() - c.red() > 50 && c.blue() - c.green() > 50;
+            }
+        return count;
+    };
+    EXPECT_GT(navy(on), 15);
+    EXPECT_LT(navy(off), 3);
+    off->setEnabled(true);
+    QCoreApplication::processEvents();
+    EXPECT_GT(navy(off), 15);
 }

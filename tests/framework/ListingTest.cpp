@@ -4,6 +4,7 @@
 #include "support/TempPlant.h"
 
 #include <QProcess>
+#include <map>
 
 using namespace framework;
 using namespace Qt::Literals::StringLiterals;
@@ -109,4 +110,77 @@ TEST_F(Listing, TheLogoIsAskedForOnce) {
     report.QRImage1 = QImage(4, 4, QImage::Format_RGB32);
     report.BeforePrint();
     EXPECT_FALSE(report.QRImage1.isNull());
+}
+
+// Every cell of the printed listing stays in its column: whole, or cut with "…", never over
+// its neighbour; a title that needs two lines gets them.
+TEST_F(Listing, CellsAreWholeOrElidedAndNeverOverlap) {
+    conn().execute(
+        u"update vorna_pec.animal_teste set observacao = 'curral 4 lado esquerdo, perto da balança' "
+        "where id = 3"_s);
+    conn().execute(u"update vorna_pec.animal_teste set observacao = 'curral 9' where id = 1"_s);
+    db::DataSet data(&conn());
+    data.setSql(
+        u"select id \"Código\", observacao \"Observação\", peso \"Peso\", grupo \"Quantidade Recebida\" "
+        "from vorna_pec.animal_teste where id < 6 order by id"_s);
+    data.open();
+    DBGrid grid;
+    grid.setDataSet(&data);
+    grid.addColumn(u"Código"_s, u"Código"_s, 50);
+    grid.addColumn(u"Observação"_s, u"Observação"_s, 70);
+    grid.addColumn(u"Peso"_s, u"Peso"_s, 40);
+    grid.addColumn(u"Quantidade Recebida"_s, u"Qtde Recebida"_s, 60);
+    TF_Listagem5 report;
+    report.CriaRelatorio(&grid);
+    report.QRLabel1 = u"Listagem Animais"_s;
+    const double headerHeight = report.columnHeaderHeight();
+    EXPECT_GT(headerHeight, 18) << "a title that needs two lines makes the header taller";
+    const QString pdf = dir.filePath(u"colunas.pdf"_s);
+    reports::writePdf(report.document(), pdf);
+
+    // Word boxes in points; the bands and columns of the listing in points too.
+    const QString boxes = run(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
+    ASSERT_FALSE(boxes.isEmpty()) << "pdftotext is missing (./dev.sh install)";
+    const double pt = TF_Listagem5::kMmPerUnit * 72 / 25.4; // points per report unit
+    const double margin = 10 * 72 / 25.4;
+    const double headerTop = margin + 50 * pt, detailTop = headerTop + headerHeight * pt;
+    std::map<std::pair<int, size_t>, QString> cells; // (band row, column) -> its words; row -1: titles
+    static const QRegularExpression word(
+        u"<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"_s);
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const auto m = it.next();
+        const double xMin = m.captured(1).toDouble(), xMax = m.captured(3).toDouble();
+        const double yMiddle = (m.captured(2).toDouble() + m.captured(4).toDouble()) / 2;
+        if (yMiddle < headerTop || yMiddle > detailTop + data.recordCount() * 16 * pt) continue;
+        const int row = yMiddle < detailTop ? -1 : int((yMiddle - detailTop) / (16 * pt));
+        bool placed = false;
+        for (size_t c = 0; c < report.DetailBand1.size() && !placed; ++c) {
+            const auto& column = report.DetailBand1[c];
+            const double left = margin + column.left * pt, right = left + column.width * pt;
+            if (xMin < left - 0.5 || xMin > right) continue;
+            placed = true;
+            EXPECT_LE(xMax, right + 0.5) << m.captured(5).toStdString() << " runs past its column";
+            QString& cell = cells[{row, c}];
+            cell += (cell.isEmpty() ? u""_s : u" "_s) + m.captured(5);
+        }
+        EXPECT_TRUE(placed) << m.captured(5).toStdString() << " lies between the columns";
+    }
+    // Each value whole, or its start followed by "…".
+    for (int row = 0; row < data.recordCount(); ++row)
+        for (size_t c = 0; c < report.DetailBand1.size(); ++c) {
+            const QString value =
+                data.displayTextAt(row, data.fieldByName(report.DetailBand1[c].fieldName).index());
+            const QString printed = cells[std::pair{row, c}];
+            const bool elided = printed.endsWith(QChar(0x2026)) && value.startsWith(printed.chopped(1));
+            EXPECT_TRUE(printed == value || elided) << row << "/" << c << ": \"" << printed.toStdString()
+                                                    << "\" for \"" << value.toStdString() << "\"";
+        }
+    const auto cell = [&](int row, size_t column) { return cells[{row, column}]; };
+    EXPECT_EQ(cell(0, 1), u"curral 9"_s);
+    EXPECT_TRUE(cell(2, 1).startsWith(u"curral 4"_s) && cell(2, 1).endsWith(QChar(0x2026)))
+        << cell(2, 1).toStdString();
+    EXPECT_EQ(cell(2, 2), u"610,25"_s);
+    // "Qtde Recebida" whole, on two lines inside its column.
+    EXPECT_EQ(cell(-1, 3), u"Qtde Recebida"_s);
+    EXPECT_EQ(cell(-1, 0), u"Código"_s);
 }

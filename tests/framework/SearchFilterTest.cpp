@@ -149,17 +149,28 @@ TEST_F(Filter, OperatorChoiceClearsAndLocksTheValues) {
     EXPECT_EQ(dialog.Q_Criterio->fieldByName(u"conector"_s).asString(), u"E"_s);
     EXPECT_EQ(dialog.Q_Criterio->fieldByName(u"operador"_s).asString(), u"IGUAL"_s);
     EXPECT_EQ(dialog.Q_Criterio->fieldByName(u"campo"_s).asString(), u"Nome"_s);
+    // A box that takes no value under the operator is disabled, so it looks as deaf as it is.
+    const auto boxes = [&] {
+        return std::pair{dialog.DBEdit1->isEnabled() && !dialog.DBEdit1->isReadOnly(),
+                         dialog.DBEdit2->isEnabled() && !dialog.DBEdit2->isReadOnly()};
+    };
+    EXPECT_EQ(boxes(), std::pair(true, false)) << "IGUAL";
     dialog.Q_Criterio->fieldByName(u"operador"_s).setValue(u"ENTRE"_s);
-    EXPECT_FALSE(dialog.DBEdit2->isReadOnly());
+    EXPECT_EQ(boxes(), std::pair(true, true)) << "ENTRE";
     dialog.Q_Criterio->fieldByName(u"valor1"_s).setValue(u"a"_s);
     dialog.Q_Criterio->fieldByName(u"valor2"_s).setValue(u"b"_s);
     dialog.Q_Criterio->fieldByName(u"operador"_s).setValue(u"MAIOR"_s);
     EXPECT_TRUE(dialog.Q_Criterio->fieldByName(u"valor2"_s).isNull());
     EXPECT_EQ(dialog.Q_Criterio->fieldByName(u"valor1"_s).asString(), u"a"_s);
-    EXPECT_TRUE(dialog.DBEdit2->isReadOnly());
+    EXPECT_EQ(boxes(), std::pair(true, false)) << "MAIOR";
+    EXPECT_FALSE(dialog.DBEdit2->isEnabled());
     dialog.Q_Criterio->fieldByName(u"operador"_s).setValue(u"NULO"_s);
     EXPECT_TRUE(dialog.Q_Criterio->fieldByName(u"valor1"_s).isNull());
-    EXPECT_TRUE(dialog.DBEdit1->isReadOnly());
+    EXPECT_EQ(boxes(), std::pair(false, false)) << "NULO";
+    EXPECT_FALSE(dialog.DBEdit1->isEnabled());
+    // Back on a row whose operator takes two values, both boxes come back.
+    dialog.Q_Criterio->fieldByName(u"operador"_s).setValue(u"ENTRE"_s);
+    EXPECT_EQ(boxes(), std::pair(true, true)) << "ENTRE again";
 }
 
 class Search : public vorna::test::TempPlant {

@@ -4,14 +4,21 @@
 #include "frame/Module.h"
 #include "frame/Text.h"
 #include "receiving/RegisterWindows.h"
+#include "framework/TF_Preview.h"
 #include "receiving/TF_RecebimentoGado.h"
 #include "receiving/TF_RecebimentoGadoDetalhe.h"
 #include "support/TempPlant.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <optional>
 
 using receiving::TF_RecebimentoGado;
@@ -475,9 +482,60 @@ TEST_F(RecebimentoGadoTest, TitleClickOrdersTheListAndTheOrderSurvivesSearches) 
 
 TEST_F(RecebimentoGadoTest, PrintListsTheGridThroughThePreview) {
     auto w = open();
+    ASSERT_GT(w->MainTable->recordCount(), 0);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("listagem.pdf"));
+    // The user prints from the preview and sends the job to a PDF file in the print dialog.
+    dialogs->answerPrinterSetupToPdf(pdf);
+    dialogs->onModal([](QWidget* window) {
+        auto* preview = qobject_cast<framework::TF_Preview*>(window);
+        EXPECT_NE(preview, nullptr);
+        if (preview) preview->B_Imprime->click();
+        return vorna::Dialogs::ModalResult::Ok;
+    });
     w->B_Print->trigger();
     ASSERT_EQ(dialogs->modals().size(), 1u);
+    EXPECT_EQ(dialogs->modals()[0].text, QStringLiteral("Visualização"));
+    EXPECT_EQ(dialogs->printerSetups(), 1);
     EXPECT_TRUE(dialogs->messages().empty());
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext is missing (./dev.sh install)";
+    QProcess p;
+    p.start(pdftotext, {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Listagem Recebimento do Gado"))) << text.toStdString();
+    // Every column title whole (a long one on two lines), in the order of the grid.
+    qsizetype at = 0;
+    for (const char* title : {"Ordem Compra", "Data", "Assessor Pecuário", "Pecuarista", "Observação",
+                              "Qtde Receber", "Qtde Recebida", "Seq Abate"}) {
+        QStringList words = QString::fromUtf8(title).split(u' ');
+        for (QString& word : words)
+            word = QRegularExpression::escape(word);
+        const QRegularExpressionMatch m =
+            QRegularExpression(words.join(QStringLiteral("\\s+"))).match(text, at);
+        EXPECT_TRUE(m.hasMatch()) << title << "\n" << text.toStdString();
+        if (m.hasMatch()) at = m.capturedEnd();
+    }
+    // The row of order 3 whole: every value in its column; only its long note may be cut short.
+    ASSERT_TRUE(w->MainTable->locate(QStringLiteral("Número Ordem Compra"), db::Value(3)));
+    QStringList row;
+    for (const char* field : {"Número Ordem Compra", "Data", "Assessor", "Pecuarista", "Quantidade a Receber",
+                              "Quantidade Recebida", "Sequencia"}) {
+        const QString value = w->MainTable->fieldByName(QString::fromUtf8(field)).displayText();
+        EXPECT_FALSE(value.isEmpty()) << field;
+        row << QRegularExpression::escape(value);
+    }
+    const QString note = w->MainTable->fieldByName(QStringLiteral("Observação")).displayText();
+    // The note: whole, or its start and "…".
+    const QString notePattern = QStringLiteral("(%1|\\S[^\\n]*\u2026)").arg(QRegularExpression::escape(note));
+    row.insert(4, notePattern);
+    EXPECT_TRUE(text.contains(QRegularExpression(row.join(QStringLiteral(" ")))))
+        << row.join(u' ').toStdString() << "\n"
+        << text.toStdString();
+    EXPECT_LE(text.count(QChar(0x2026)), 1) << "only the long note is cut\n" << text.toStdString();
 }
 
 TEST_F(RecebimentoGadoTest, StationScaleModelFallsBackToTheCompanyDefault) {
