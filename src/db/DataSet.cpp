@@ -506,6 +506,7 @@ void DataSet::open() {
 
 void DataSet::readRows(Statement& statement) {
     sqlite3_stmt* st = statement.handle();
+    if (!sqlite3_stmt_busy(st)) m_conn->beforeRun(st, statement.text());
     const int n = int(m_fields.size());
     std::vector<FieldType> types(static_cast<size_t>(n));
     for (int c = 0; c < n; ++c)
@@ -1194,8 +1195,10 @@ void DataSet::applyOne(UpdateSql::Kind kind, uint32_t current, uint32_t original
             rc = sqlite3_bind_int64(h, b.position, c.i);
             break;
         case CellKind::Float:
-        case CellKind::DateTime:
             rc = sqlite3_bind_double(h, b.position, c.d);
+            break;
+        case CellKind::DateTime:
+            rc = sqlite3_bind_double(h, b.position, toWholeSecond(c.d));
             break;
         case CellKind::Text:
             rc = c.length == 0 ? sqlite3_bind_null(h, b.position)
@@ -1222,7 +1225,7 @@ void DataSet::applyOne(UpdateSql::Kind kind, uint32_t current, uint32_t original
 
 void DataSet::writeNow(UpdateSql::Kind kind, uint32_t current, uint32_t original) {
     if (!m_conn) throw dataSetError(QStringLiteral("Consulta sem conexão com o banco de dados"));
-    Transaction tx(*m_conn);
+    Transaction tx(*m_conn, Transaction::Mode::Save);
     applyOne(kind, current, original);
     tx.commit();
 }
@@ -1237,7 +1240,7 @@ void DataSet::applyUpdates() {
         if (m_slots[s].status != UpdateStatus::Unmodified) pending.push_back(s);
     std::sort(pending.begin(), pending.end(),
               [this](uint32_t a, uint32_t b) { return m_slots[a].sequence < m_slots[b].sequence; });
-    Transaction tx(*m_conn);
+    Transaction tx(*m_conn, Transaction::Mode::Save);
     for (uint32_t s : pending) {
         const Slot& slot = m_slots[s];
         switch (slot.status) {

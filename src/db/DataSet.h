@@ -287,9 +287,10 @@ public:
     bool updatesPending() const { return m_pendingCount > 0; }
     int pendingCount() const { return m_pendingCount; }
     // Runs the update object's statements for every pending change, in the order the
-    // changes were made. Joins the connection's transaction when one is running (the caller
-    // commits or rolls back); otherwise runs in a transaction of its own. On failure
-    // nothing in memory changes: the changes stay pending and can be applied again.
+    // changes were made, as one save (Transaction::Mode::Save): inside the connection's
+    // running transaction a failure takes back only what this apply wrote and the caller
+    // commits; otherwise it runs in a transaction of its own. On failure nothing in memory
+    // changes: the changes stay pending and can be applied again.
     void applyUpdates();
     // The applied changes become the DataSet's original data.
     void commitUpdates();

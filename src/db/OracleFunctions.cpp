@@ -576,14 +576,56 @@ void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void fnFloor(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
         if (isNull(argv[0])) return sqlite3_result_null(ctx);
-        resultNumber(ctx, std::floor(numberOf(argv[0])));
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_value(ctx, argv[0]);
+        resultNumber(ctx, oracle::floorNumber(numberOf(argv[0])));
     });
 }
 
 void fnCeil(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
         if (isNull(argv[0])) return sqlite3_result_null(ctx);
-        resultNumber(ctx, std::ceil(numberOf(argv[0])));
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_value(ctx, argv[0]);
+        resultNumber(ctx, oracle::ceilNumber(numberOf(argv[0])));
+    });
+}
+
+// a - b. Dates are day numbers and both sides of a date difference are whole seconds, but the
+// subtraction of two day numbers near 45000 is off by up to a microsecond: the result is
+// snapped to the whole second it stands for, so that (B - A) * 24 of an hour is exactly 1.
+// Only a result within 5 microseconds of a whole second moves, by less than that.
+void fnMinus(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+            int64_t r = 0;
+            if (!__builtin_sub_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r))
+                return sqlite3_result_int64(ctx, r);
+        }
+        double d = numberOf(argv[0]) - numberOf(argv[1]);
+        if (std::fabs(d) < 1.0e8) {
+            const double seconds = d * 86400.0;
+            const double whole = std::nearbyint(seconds);
+            if (std::fabs(seconds - whole) < 5.0e-6) d = whole / 86400.0;
+        }
+        if (!std::isfinite(d)) throw ConversionError(QStringLiteral("ORA-01426: estouro numérico"));
+        sqlite3_result_double(ctx, d);
+    });
+}
+
+// The value written into a DATE column: text in the session's date format ('dd/mm/yyyy',
+// with hh24:mi[:ss]) becomes the date, as the server converts it; any other text stays as it
+// is, and the column's check refuses it naming the column.
+void fnDateIn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return sqlite3_result_value(ctx, argv[0]);
+        std::optional<double> day;
+        try {
+            day = oracle::parseDateLiteral(qtextOf(argv[0]).trimmed());
+        } catch (const ConversionError&) {
+            day.reset();
+        }
+        if (day) return sqlite3_result_double(ctx, *day);
+        sqlite3_result_value(ctx, argv[0]);
     });
 }
 
@@ -753,6 +795,8 @@ struct Registration {
 const Registration kFunctions[] = {
     {"vorna_concat", fnConcat},
     {"vorna_div", fnDiv},
+    {"vorna_minus", fnMinus},
+    {"vorna_date_in", fnDateIn},
     {"vorna_like", fnLike},
     {"vorna_upper", fnUpper},
     {"vorna_lower", fnLower},
@@ -796,6 +840,7 @@ int arity(const char* name, int& maxArgs) {
     };
     static const A kArity[] = {
         {"vorna_concat", -1, -1},  {"vorna_div", 2, 2},        {"vorna_like", 2, 3},
+        {"vorna_minus", 2, 2},     {"vorna_date_in", 1, 1},
         {"vorna_upper", 1, 1},     {"vorna_lower", 1, 1},      {"vorna_initcap", 1, 1},
         {"vorna_substr", 2, 3},    {"vorna_instr", 2, 4},      {"vorna_length", 1, 1},
         {"vorna_trim", 3, 3},      {"vorna_ltrim", 1, 2},      {"vorna_rtrim", 1, 2},
@@ -818,10 +863,6 @@ int arity(const char* name, int& maxArgs) {
     return -1;
 }
 
-QString currvalKey(const QString& sequence) {
-    return QStringLiteral("CURRVAL ") + sequence.toLower();
-}
-
 } // namespace
 
 void installOracleFunctions(Connection& c) {
@@ -837,22 +878,13 @@ void installOracleFunctions(Connection& c) {
             if (n == -1) break;
         }
     }
-    // seq.NEXTVAL goes through the connection's sequences; the value is kept for seq.CURRVAL,
-    // which Oracle answers only in the session that drew it.
+    // seq.NEXTVAL goes through the connection's sequences, which keep the value for
+    // seq.CURRVAL (answered only in the session that drew it).
     c.registerFunction(QStringLiteral("vorna_nextval"), 1, [](Connection& conn, const std::vector<Value>& a) {
-        const QString name = a.at(0).toString();
-        const Value v(conn.nextValue(name));
-        conn.setSessionValue(currvalKey(name), v);
-        return v;
+        return Value(conn.nextValue(a.at(0).toString()));
     });
     c.registerFunction(QStringLiteral("vorna_currval"), 1, [](Connection& conn, const std::vector<Value>& a) {
-        const QString name = a.at(0).toString();
-        const Value v = conn.sessionValue(currvalKey(name));
-        if (v.isNull())
-            throw DatabaseError(
-                QStringLiteral("ORA-08002: a sequência %1.CURRVAL ainda não foi definida nesta sessão")
-                    .arg(name.toUpper()));
-        return v;
+        return Value(conn.currentValue(a.at(0).toString()));
     });
     if (c.ownsHandle()) {
         // "name" must never fall back to being the text 'name' when no such column exists:

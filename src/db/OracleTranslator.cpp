@@ -350,8 +350,9 @@ struct QueryBlock {
 
 class Parser {
 public:
-    Parser(std::vector<Token> tokens, const OracleTranslator::FunctionLookup& isFunction)
-        : m_t(std::move(tokens)), m_isFunction(isFunction) {}
+    Parser(std::vector<Token> tokens, const OracleTranslator::FunctionLookup& isFunction,
+           const OracleTranslator::ColumnTypeLookup& columnType)
+        : m_t(std::move(tokens)), m_isFunction(isFunction), m_columnType(columnType) {}
 
     Translation statement();
 
@@ -458,12 +459,14 @@ private:
         return QStringLiteral("ROWNUM fora da forma WHERE ROWNUM = 1 / ROWNUM <= n / ROWNUM < n");
     }
     QString dateOperand(const Expr& e, const Expr& other) const;
+    QString assignedValue(const Expr& e, const QString& table, const QString& column) const;
     QString oracleColumnName(size_t begin, size_t end) const;
     bool isFunction(const QString& lowerName) const { return m_isFunction && m_isFunction(lowerName); }
 
     std::vector<Token> m_t;
     size_t m_p = 0;
     const OracleTranslator::FunctionLookup& m_isFunction;
+    const OracleTranslator::ColumnTypeLookup& m_columnType;
     std::vector<QueryBlock*> m_blocks;
     bool m_rownumOk = false;
     int m_depth = 0;
@@ -934,8 +937,10 @@ QString Parser::insert() {
     if (isKind(TokenKind::LeftParen)) unsupported(QStringLiteral("INSERT INTO (subconsulta)"));
     bool dual = false;
     // INSERT INTO schema.table (cols): a table even though a call has the same look.
-    QString out = QStringLiteral("INSERT INTO ") + tableName(dual);
+    const QString target = tableName(dual);
+    QString out = QStringLiteral("INSERT INTO ") + target;
     if (dual) unsupported(QStringLiteral("INSERT em DUAL"));
+    QStringList columns;
     if (isKind(TokenKind::Word) && !notAliasWords().contains(cur().text)) {
         out += QStringLiteral(" AS ") + identifier({cur().text, false});
         next();
@@ -946,6 +951,7 @@ QString Parser::insert() {
             if (!first) out += QStringLiteral(", ");
             const std::vector<NamePart> parts = nameParts();
             out += identifier(parts.back());
+            columns << parts.back().text.toLower();
             if (!accept(TokenKind::Comma)) break;
         }
         expect(TokenKind::RightParen, u"')'");
@@ -954,10 +960,10 @@ QString Parser::insert() {
     if (acceptWord(u"VALUES")) {
         expect(TokenKind::LeftParen, u"'('");
         out += QStringLiteral(" VALUES (");
-        for (bool first = true;; first = false) {
-            if (!first) out += QStringLiteral(", ");
+        for (qsizetype i = 0;; ++i) {
+            if (i) out += QStringLiteral(", ");
             const Expr e = operand(expr());
-            out += dateOperand(e, Expr{});
+            out += assignedValue(e, target, i < columns.size() ? columns[i] : QString());
             if (!accept(TokenKind::Comma)) break;
         }
         expect(TokenKind::RightParen, u"')'");
@@ -975,7 +981,8 @@ QString Parser::insert() {
 QString Parser::update() {
     expectWord(u"UPDATE");
     bool dual = false;
-    QString out = QStringLiteral("UPDATE ") + tableName(dual);
+    const QString target = tableName(dual);
+    QString out = QStringLiteral("UPDATE ") + target;
     if (dual) unsupported(QStringLiteral("UPDATE em DUAL"));
     const QString alias = tableAlias(true);
     if (!alias.isEmpty()) out += u' ' + alias;
@@ -999,12 +1006,13 @@ QString Parser::update() {
             expect(TokenKind::RightParen, u"')'");
         } else {
             // SQLite takes no qualifier on the columns of SET.
-            out += identifier(nameParts().back());
+            const NamePart column = nameParts().back();
+            out += identifier(column);
             if (!isOp(u"=")) syntax(QStringLiteral("'='"));
             next();
             if (isWord(u"DEFAULT")) unsupported(QStringLiteral("SET coluna = DEFAULT"));
             const Expr e = operand(expr());
-            out += QStringLiteral(" = ") + dateOperand(e, Expr{});
+            out += QStringLiteral(" = ") + assignedValue(e, target, column.text.toLower());
         }
         if (!accept(TokenKind::Comma)) break;
     }
@@ -1175,7 +1183,7 @@ void Parser::blockStatement(size_t begin, size_t end, std::vector<BlockStep>& st
     tokens.push_back({TokenKind::End, m_t[end].pos, QString()});
     for (const Token& t : tokens)
         if (t.isOp(u":=")) unsupported(QStringLiteral("atribuição := em bloco PL/SQL"));
-    Parser sub(std::move(tokens), m_isFunction);
+    Parser sub(std::move(tokens), m_isFunction, m_columnType);
     const Token& first = sub.cur();
     if (first.isWord(u"SELECT") || first.isWord(u"WITH"))
         unsupported(QStringLiteral("SELECT ... INTO em bloco PL/SQL"));
@@ -1273,6 +1281,26 @@ QString Parser::dateOperand(const Expr& e, const Expr& other) const {
         if (const auto day = oracle::parseDateLiteral(e.literal)) return numberLiteral(*day);
     } catch (const ConversionError& err) {
         throw TranslationError(err.message());
+    }
+    return e.sql;
+}
+
+QString Parser::assignedValue(const Expr& e, const QString& table, const QString& column) const {
+    QString type;
+    if (m_columnType && !column.isEmpty()) {
+        // The physical name as the table was written: "vorna_pec.lote_abate" or a plain name.
+        QString physical = table;
+        if (physical.startsWith(u'"') && physical.endsWith(u'"'))
+            physical = physical.mid(1, physical.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        type = m_columnType(physical, column).trimmed().toUpper();
+    }
+    // A column of unknown type: a 'dd/mm/yyyy' literal is taken for the date it looks like.
+    if (type.isEmpty()) return dateOperand(e, Expr{});
+    if (type.startsWith(u"DATE") || type.startsWith(u"TIMESTAMP")) {
+        if (e.kind == Kind::String) return dateOperand(e, Expr{});
+        // Text that arrives in a bind or from a text expression is read with the session's
+        // date format, as the server does.
+        if (e.kind == Kind::Bind || e.kind == Kind::Text) return QStringLiteral("vorna_date_in(") + e.sql + u')';
     }
     return e.sql;
 }
@@ -1390,8 +1418,37 @@ Expr Parser::predicate() {
     return left;
 }
 
+// Long chains of + - * / and || are built in place, each operand appended once: the cost of
+// a chain grows with its length, not with its square. Subtraction (in a chain of + and -) and
+// division (in a chain of * and /) become calls wrapped around everything before them; the
+// calls are counted and opened in front once, when the chain ends.
+struct Chain {
+    Expr acc;
+    const char16_t* opener = nullptr; // the one function a chain wraps ("vorna_minus" ...)
+    int opens = 0;                    // calls still to be opened in front
+    Expr take() {
+        if (opens > 0) {
+            const QString name = QString::fromUtf16(opener) + u'(';
+            QString head;
+            head.reserve(name.size() * opens + acc.sql.size());
+            for (int i = 0; i < opens; ++i)
+                head += name;
+            acc.sql = head + acc.sql;
+            opens = 0;
+        }
+        return acc;
+    }
+    void wrap(const char16_t* function, const QString& rhs) {
+        opener = function;
+        acc.sql += QStringLiteral(", ");
+        acc.sql += rhs;
+        acc.sql += u')';
+        ++opens;
+    }
+};
+
 Expr Parser::additive() {
-    Expr acc = multiplicative();
+    Chain chain{multiplicative()};
     QStringList parts; // the operands of a run of ||
     auto concatOperand = [](const Expr& e) {
         // A date goes into text with the session's date format, as Oracle does.
@@ -1401,61 +1458,75 @@ Expr Parser::additive() {
     };
     auto closeConcat = [&]() {
         if (parts.isEmpty()) return;
-        acc = {QStringLiteral("vorna_concat(") + parts.join(QStringLiteral(", ")) + u')', Kind::Text, {}};
+        chain.acc = {QStringLiteral("vorna_concat(") + parts.join(QStringLiteral(", ")) + u')', Kind::Text, {}};
         parts.clear();
     };
     for (;;) {
         if (isOp(u"||")) {
             next();
-            if (parts.isEmpty()) parts << concatOperand(operand(acc));
+            if (parts.isEmpty()) parts << concatOperand(operand(chain.take()));
             parts << concatOperand(operand(multiplicative()));
         } else if (isOp(u"+") || isOp(u"-")) {
-            const QString op = cur().text;
+            const bool minus = isOp(u"-");
             next();
             closeConcat();
             const Expr rhs = operand(multiplicative());
-            operand(acc);
+            operand(chain.acc);
             Kind k = Kind::Other;
-            if (acc.kind == Kind::Date && rhs.kind != Kind::Date)
+            if (chain.acc.kind == Kind::Date && rhs.kind != Kind::Date)
                 k = Kind::Date;
-            else if (op == u"+" && rhs.kind == Kind::Date)
+            else if (!minus && rhs.kind == Kind::Date)
                 k = Kind::Date;
-            acc = {acc.sql + u' ' + op + u' ' + rhs.sql, k, {}};
+            if (minus) {
+                // Dates are day numbers: the difference of two of them must come out a whole
+                // number of seconds, which plain floating-point subtraction misses by a hair
+                // (an hour of 0.99999999994). vorna_minus() snaps it.
+                chain.wrap(u"vorna_minus", rhs.sql);
+            } else {
+                chain.acc.sql += QStringLiteral(" + ");
+                chain.acc.sql += rhs.sql;
+            }
+            chain.acc.kind = k;
+            chain.acc.literal.clear();
         } else {
             break;
         }
     }
     closeConcat();
-    return acc;
+    return chain.take();
 }
 
 Expr Parser::multiplicative() {
-    Expr acc = unary();
+    Chain chain{unary()};
     for (;;) {
         if (isOp(u"*")) {
             next();
             const Expr rhs = operand(unary());
-            acc = {operand(acc).sql + QStringLiteral(" * ") + rhs.sql, Kind::Other, {}};
+            operand(chain.acc);
+            chain.acc.sql += QStringLiteral(" * ");
+            chain.acc.sql += rhs.sql;
+            chain.acc.kind = Kind::Other;
+            chain.acc.literal.clear();
         } else if (isOp(u"/")) {
             next();
             const Expr rhs = operand(unary());
-            operand(acc);
+            operand(chain.acc);
             // Oracle never divides as integers. Constant divisions are worked out here.
-            if (acc.kind == Kind::Number && rhs.kind == Kind::Number) {
-                const double a = acc.sql.toDouble(), b = rhs.sql.toDouble();
+            if (chain.opens == 0 && chain.acc.kind == Kind::Number && rhs.kind == Kind::Number) {
+                const double a = chain.acc.sql.toDouble(), b = rhs.sql.toDouble();
                 if (b != 0) {
-                    acc = {numberLiteral(a / b), Kind::Number, {}};
+                    chain.acc = {numberLiteral(a / b), Kind::Number, {}};
                     continue;
                 }
             }
-            acc = {QStringLiteral("vorna_div(") + acc.sql + QStringLiteral(", ") + rhs.sql + u')',
-                   Kind::Other,
-                   {}};
+            chain.wrap(u"vorna_div", rhs.sql);
+            chain.acc.kind = Kind::Other;
+            chain.acc.literal.clear();
         } else {
             break;
         }
     }
-    return acc;
+    return chain.take();
 }
 
 Expr Parser::unary() {
@@ -1913,7 +1984,8 @@ Expr Parser::castExpr() {
 
 // ==== OracleTranslator =======================================================================
 
-OracleTranslator::OracleTranslator(FunctionLookup isFunction) : m_isFunction(std::move(isFunction)) {}
+OracleTranslator::OracleTranslator(FunctionLookup isFunction, ColumnTypeLookup columnType)
+    : m_isFunction(std::move(isFunction)), m_columnType(std::move(columnType)) {}
 
 bool OracleTranslator::isSchemaName(const QString& upperName) {
     return schemaNames().contains(upperName);
@@ -1929,7 +2001,7 @@ std::shared_ptr<const Translation> OracleTranslator::translate(const QString& or
 }
 
 Translation OracleTranslator::translateUncached(const QString& oracleSql) const {
-    Parser parser(oracle::tokenize(oracleSql), m_isFunction);
+    Parser parser(oracle::tokenize(oracleSql), m_isFunction, m_columnType);
     return parser.statement();
 }
 

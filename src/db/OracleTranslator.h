@@ -38,8 +38,12 @@ struct Translation {
 class OracleTranslator {
 public:
     using FunctionLookup = std::function<bool(const QString& lowerQualifiedName)>;
+    // The declared type of a column ("DATE", "VARCHAR2(30)"), empty when unknown. A value
+    // written into a column takes the column's meaning: 'dd/mm/yyyy' into a DATE column is the
+    // date, into a VARCHAR2 column the text.
+    using ColumnTypeLookup = std::function<QString(const QString& physicalTable, const QString& lowerColumn)>;
 
-    explicit OracleTranslator(FunctionLookup isFunction = {});
+    explicit OracleTranslator(FunctionLookup isFunction = {}, ColumnTypeLookup columnType = {});
 
     std::shared_ptr<const Translation> translate(const QString& oracleSql);
     void clearCache() { m_cache.clear(); }
@@ -57,6 +61,7 @@ private:
     static constexpr qsizetype kMaxCached = 4096;
 
     FunctionLookup m_isFunction;
+    ColumnTypeLookup m_columnType;
     QHash<QString, std::shared_ptr<const Translation>> m_cache;
 };
 

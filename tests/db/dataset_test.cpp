@@ -73,17 +73,16 @@ protected:
         return rows;
     }
 
-    // What the detail windows do to save: join or start a transaction, post, apply, commit;
-    // on failure roll back and put the record back into edit.
+    // What the detail windows do to save: post and apply as one save; on failure the record
+    // goes back into edit.
     void grava(DataSet& ds) {
-        const bool started = !m_conn->inTransaction();
-        if (started) m_conn->startTransaction();
+        db::Transaction save(*m_conn, db::Transaction::Mode::Save);
         try {
             ds.post();
             ds.applyUpdates();
-            if (m_conn->inTransaction()) m_conn->commit();
+            save.commit();
         } catch (...) {
-            if (m_conn->inTransaction()) m_conn->rollback();
+            save.rollback();
             ds.edit();
             throw;
         }
