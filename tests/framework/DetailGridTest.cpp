@@ -251,14 +251,15 @@ protected:
     }
     // What the file holds of animal 20 and its weighings, with the caller's mark on animal 2.
     QString stored() {
-        const db::QueryResult r = conn().query(
-            u"select a.nome, (select count(*) from vorna_pec.animal_pesagem_teste p where p.id_animal = a.id), "
-            "(select sum(peso) from vorna_pec.animal_pesagem_teste p where p.id_animal = a.id) "
-            "from vorna_pec.animal_teste a where a.id = 20"_s);
+        const db::QueryResult r =
+            conn().query(u"select a.nome, (select count(*) from vorna_pec.animal_pesagem_teste p where "
+                         u"p.id_animal = a.id), "
+                         "(select sum(peso) from vorna_pec.animal_pesagem_teste p where p.id_animal = a.id) "
+                         "from vorna_pec.animal_teste a where a.id = 20"_s);
         QString out = r.rows.empty() ? u"-"_s
                                      : r.rows[0][0].toString() + u'/' + r.rows[0][1].toString() + u'/' +
                                            r.rows[0][2].toString();
-        return out + u" grupo9=" + QString::number(count(u"grupo = 9"_s));
+        return out + u" grupo9="_s + QString::number(count(u"grupo = 9"_s));
     }
     db::UpdateSql weighingsUpdate;
     std::unique_ptr<db::DataSet> weighings;
