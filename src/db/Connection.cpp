@@ -359,23 +359,24 @@ private:
 Connection::Connection(sqlite3* db, bool owns, const QString& user)
     : m_db(db), m_owns(owns), m_user(user.toUpper()),
       m_translator([this](const QString& name) { return m_functions.contains(name); },
-                   [this](const QString& table, const QString& column) { return columnType(table, column); }) {}
+                   [this](const QString& table) { return tableColumns(table); }) {}
 
-QString Connection::columnType(const QString& table, const QString& column) {
+std::vector<OracleTranslator::Column> Connection::tableColumns(const QString& table) {
     // Asked while a statement is translated: straight to the engine, so that neither an
     // injected fault nor the count of statements sees it.
+    std::vector<OracleTranslator::Column> columns;
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT type FROM pragma_table_info(?1) WHERE lower(name) = ?2", -1, &s,
+    if (sqlite3_prepare_v2(m_db, "SELECT name, type FROM pragma_table_info(?1) ORDER BY cid", -1, &s,
                            nullptr) != SQLITE_OK)
-        return {};
+        return columns;
     const QByteArray t = table.toUtf8();
-    const QByteArray c = column.toLower().toUtf8();
     sqlite3_bind_text(s, 1, t.constData(), int(t.size()), SQLITE_STATIC);
-    sqlite3_bind_text(s, 2, c.constData(), int(c.size()), SQLITE_STATIC);
-    QString type;
-    if (sqlite3_step(s) == SQLITE_ROW) type = fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    while (sqlite3_step(s) == SQLITE_ROW)
+        columns.push_back(
+            {fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))).toLower(),
+             fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1))).trimmed().toUpper()});
     sqlite3_finalize(s);
-    return type;
+    return columns;
 }
 
 std::unique_ptr<Connection> Connection::open(const QString& path, const Options& options) {
@@ -625,8 +626,8 @@ void Connection::beforeRun(sqlite3_stmt* statement, const QString& text) {
     const bool writes = !sqlite3_stmt_readonly(statement);
     if (m_fault.remaining > 0 && (writes || m_fault.kind == Fault::Statement) && --m_fault.remaining == 0) {
         m_fault.fired = true;
-        throw DatabaseError(QStringLiteral("Falha provocada no comando %1").arg(m_fault.n),
-                            SQLITE_IOERR, text);
+        throw DatabaseError(QStringLiteral("Falha provocada no comando %1").arg(m_fault.n), SQLITE_IOERR,
+                            text);
     }
     if (writes && m_scopeDepth > 0 && !inTransaction()) beginTransactionNow();
 }

@@ -210,7 +210,7 @@ private:
     // begins the transaction of an atomic unit at its first write.
     void beforeRun(sqlite3_stmt* statement, const QString& text);
     void beginTransactionNow();
-    QString columnType(const QString& table, const QString& column);
+    std::vector<OracleTranslator::Column> tableColumns(const QString& table);
     void openScopeSavepoints();
     std::shared_ptr<const Translation> translate(const QString& oracleSql);
     int runBlock(const Translation& t, Params& params, const QString& text);
@@ -234,9 +234,9 @@ private:
     // are set when the transaction exists; a unit that starts without one waits for its first
     // write to begin it (a block that only reads or sets session values takes no lock).
     int m_scopeDepth = 0;
-    int m_scopeSavepoints = 0;       // savepoints of the units set so far (levels 1..n)
+    int m_scopeSavepoints = 0;           // savepoints of the units set so far (levels 1..n)
     bool m_scopeOwnsTransaction = false; // the outermost unit began without a transaction
-    int m_saveDepth = 0;             // savepoints of Transaction::Mode::Save
+    int m_saveDepth = 0;                 // savepoints of Transaction::Mode::Save
 
     struct FaultPlan {
         Fault kind = Fault::Statement;

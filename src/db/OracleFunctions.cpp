@@ -589,43 +589,89 @@ void fnCeil(sqlite3_context* ctx, int, sqlite3_value** argv) {
     });
 }
 
-// a - b. Dates are day numbers and both sides of a date difference are whole seconds, but the
-// subtraction of two day numbers near 45000 is off by up to a microsecond: the result is
-// snapped to the whole second it stands for, so that (B - A) * 24 of an hour is exactly 1.
-// Only a result within 5 microseconds of a whole second moves, by less than that.
-void fnMinus(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// The result of + - * read in whole seconds. Dates are day numbers whose differences must
+// come out whole numbers of seconds; floating point misses them by a hair (10:30 - 08:00 is
+// 0.10416666666424135 days, * 24 = 2.49999999994). A real result within a few microseconds of
+// a whole number of seconds (value * 86400 whole, to 5e-6 or a few units in the last place)
+// becomes exactly that number / 86400; anything else, and integers, pass as they are. Values
+// with up to two decimals are such multiples too, so 0.1 + 0.2 comes out 0.3.
+void fnSnap(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_FLOAT) return sqlite3_result_value(ctx, argv[0]);
+    const double d = sqlite3_value_double(argv[0]);
+    if (!std::isfinite(d)) {
+        sqlite3_result_error(ctx, "ORA-01426: estouro numérico", -1);
+        return;
+    }
+    if (std::fabs(d) >= 1.0e9) return sqlite3_result_double(ctx, d);
+    const double seconds = d * 86400.0;
+    const double whole = std::nearbyint(seconds);
+    const double slack = std::max(5.0e-6, std::fabs(seconds) * 4.0e-16);
+    sqlite3_result_double(ctx, std::fabs(seconds - whole) <= slack ? whole / 86400.0 : d);
+}
+
+// A value as a message shows it: quoted, cut short.
+QString shownValue(const QString& text) {
+    const QString t = text.size() > 40 ? text.left(40) + u'…' : text;
+    return u'\'' + t + u'\'';
+}
+
+// The value written into a NUMBER column (vorna_number_in(value, 'SCHEMA.TABLE.COLUMN')):
+// numbers as they are; text that reads as a number (TO_NUMBER without a mask) becomes the
+// number, as the server converts it; any other text raises ORA-01722 naming the column.
+void fnNumberIn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
-        if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
-        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
-            int64_t r = 0;
-            if (!__builtin_sub_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r))
-                return sqlite3_result_int64(ctx, r);
+        switch (sqlite3_value_type(argv[0])) {
+        case SQLITE_NULL:
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return sqlite3_result_value(ctx, argv[0]);
+        default:
+            break;
         }
-        double d = numberOf(argv[0]) - numberOf(argv[1]);
-        if (std::fabs(d) < 1.0e8) {
-            const double seconds = d * 86400.0;
-            const double whole = std::nearbyint(seconds);
-            if (std::fabs(seconds - whole) < 5.0e-6) d = whole / 86400.0;
+        const QString text = qtextOf(argv[0]);
+        try {
+            return resultNumber(ctx, oracle::parseNumber(text));
+        } catch (const ConversionError&) {
         }
-        if (!std::isfinite(d)) throw ConversionError(QStringLiteral("ORA-01426: estouro numérico"));
-        sqlite3_result_double(ctx, d);
+        throw ConversionError(QStringLiteral("ORA-01722: número inválido (%1) na coluna %2")
+                                  .arg(shownValue(text), qtextOf(argv[1])));
     });
 }
 
-// The value written into a DATE column: text in the session's date format ('dd/mm/yyyy',
-// with hh24:mi[:ss]) becomes the date, as the server converts it; any other text stays as it
-// is, and the column's check refuses it naming the column.
+// The value written into a DATE column (vorna_date_in(value, 'SCHEMA.TABLE.COLUMN')): dates
+// (day numbers) as they are; text in the session's date format ('dd/mm/yyyy', with
+// hh24:mi[:ss]) becomes the date, as the server converts it; other text raises ORA-01858 when
+// it does not begin with a digit, ORA-01861 when it does, naming the column.
 void fnDateIn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
-        if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return sqlite3_result_value(ctx, argv[0]);
+        switch (sqlite3_value_type(argv[0])) {
+        case SQLITE_NULL:
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return sqlite3_result_value(ctx, argv[0]);
+        default:
+            break;
+        }
+        const QString text = qtextOf(argv[0]);
+        const QString column = qtextOf(argv[1]);
         std::optional<double> day;
         try {
-            day = oracle::parseDateLiteral(qtextOf(argv[0]).trimmed());
-        } catch (const ConversionError&) {
-            day.reset();
+            day = oracle::parseDateLiteral(text);
+        } catch (const ConversionError& e) {
+            throw ConversionError(e.message() + QStringLiteral(" na coluna ") + column);
         }
         if (day) return sqlite3_result_double(ctx, *day);
-        sqlite3_result_value(ctx, argv[0]);
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty() || !trimmed.front().isDigit())
+            throw ConversionError(
+                QStringLiteral(
+                    "ORA-01858: foi encontrado um caractere não numérico onde se esperava uma data "
+                    "(%1) na coluna %2")
+                    .arg(shownValue(text), column));
+        throw ConversionError(
+            QStringLiteral(
+                "ORA-01861: o literal não corresponde ao formato de data DD/MM/YYYY (%1) na coluna %2")
+                .arg(shownValue(text), column));
     });
 }
 
@@ -795,8 +841,9 @@ struct Registration {
 const Registration kFunctions[] = {
     {"vorna_concat", fnConcat},
     {"vorna_div", fnDiv},
-    {"vorna_minus", fnMinus},
+    {"vorna_snap", fnSnap},
     {"vorna_date_in", fnDateIn},
+    {"vorna_number_in", fnNumberIn},
     {"vorna_like", fnLike},
     {"vorna_upper", fnUpper},
     {"vorna_lower", fnLower},
@@ -840,7 +887,7 @@ int arity(const char* name, int& maxArgs) {
     };
     static const A kArity[] = {
         {"vorna_concat", -1, -1},  {"vorna_div", 2, 2},        {"vorna_like", 2, 3},
-        {"vorna_minus", 2, 2},     {"vorna_date_in", 1, 1},
+        {"vorna_snap", 1, 1},      {"vorna_date_in", 2, 2},    {"vorna_number_in", 2, 2},
         {"vorna_upper", 1, 1},     {"vorna_lower", 1, 1},      {"vorna_initcap", 1, 1},
         {"vorna_substr", 2, 3},    {"vorna_instr", 2, 4},      {"vorna_length", 1, 1},
         {"vorna_trim", 3, 3},      {"vorna_ltrim", 1, 2},      {"vorna_rtrim", 1, 2},
