@@ -97,9 +97,9 @@ void routeSequences(db::Connection& conn, const std::shared_ptr<detail::ServerSt
                        "name TEXT PRIMARY KEY, last_value INTEGER NOT NULL, increment INTEGER NOT NULL)"));
     db::Statement plant = conn.prepareNative(QStringLiteral(
         "SELECT name, last_value, increment FROM main.\"vorna.sequences\" WHERE name IS NOT NULL"));
-    db::Statement carry = keeper->prepareNative(QStringLiteral(
-        "INSERT INTO \"vorna.sequences\"(name, last_value, increment) VALUES (:N, :V, :I) "
-        "ON CONFLICT(name) DO UPDATE SET last_value = MAX(last_value, excluded.last_value)"));
+    db::Statement carry = keeper->prepareNative(
+        QStringLiteral("INSERT INTO \"vorna.sequences\"(name, last_value, increment) VALUES (:N, :V, :I) "
+                       "ON CONFLICT(name) DO UPDATE SET last_value = MAX(last_value, excluded.last_value)"));
     db::Transaction tx(*keeper);
     while (plant.next()) {
         carry.bind(db::Params{{QStringLiteral("N"), plant.value(0)},
@@ -107,12 +107,12 @@ void routeSequences(db::Connection& conn, const std::shared_ptr<detail::ServerSt
                               {QStringLiteral("I"), plant.value(2)}});
         carry.execute();
     }
+    detail::moveSequencesPastKeys(conn, *keeper);
     tx.commit();
-    conn.setSequenceSource(
-        {[state](const QString& name) { return state->writer->nextLocalValue(name); },
-         [state](const QString& name, int64_t start, int64_t increment) {
-             state->writer->createLocalSequence(name, start, increment);
-         }});
+    conn.setSequenceSource({[state](const QString& name) { return state->writer->nextLocalValue(name); },
+                            [state](const QString& name, int64_t start, int64_t increment) {
+                                state->writer->createLocalSequence(name, start, increment);
+                            }});
 }
 
 double clockOffsetSetting(db::Connection& conn) {

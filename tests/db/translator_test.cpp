@@ -4,9 +4,11 @@
 
 #include "db/Connection.h"
 #include "db/OracleFormat.h"
+#include "server/Schema.h"
 #include "server/Server.h"
 
 #include <QDate>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cmath>
@@ -1151,6 +1153,27 @@ TEST(OracleSequences, AValueIsNeverHandedOutTwice) {
     }
     // Each session keeps its own CURRVAL.
     EXPECT_NE(other->scalar(current).toInt(), conn.scalar(current).toInt());
+}
+
+// The values are drawn from the integration file beside the plant. When that file is lost,
+// a new one starts past every key already in the plant.
+TEST(OracleSequences, ANewKeeperFileStartsPastTheKeysInThePlant) {
+    Plant plant;
+    const QString next = QStringLiteral("SELECT VORNA_PEC.SQ_LOTE_ABATE.NEXTVAL FROM DUAL");
+    // A key given by hand beyond the values drawn so far.
+    const int64_t key = plant.conn->scalar(next).toInt() + 50;
+    Params p{{QStringLiteral("ID"), Value(key)}};
+    plant.conn->execute(
+        QStringLiteral("INSERT INTO VORNA_PEC.LOTE_ABATE (ID_LOTE_ABATE, SITUACAO_LOTE) VALUES (:ID, 'C')"),
+        p);
+    const QString path = plant.dir.filePath(QStringLiteral("plant.db"));
+    plant.conn.reset();
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(server::integrationPathFor(path) + suffix);
+
+    auto again = Connection::open(path);
+    server::install(*again);
+    EXPECT_GT(again->scalar(next).toInt(), key);
 }
 
 // ---- long chains of operators ----------------------------------------------------------------
