@@ -744,10 +744,19 @@ int64_t Connection::nextLocalValue(const QString& sequence) {
 
 // ---- Transaction -----------------------------------------------------------------------
 
-Transaction::Transaction(Connection& c, Mode mode) : m_conn(c), m_mode(mode), m_owner(!c.inTransaction()) {
-    if (m_owner) {
-        m_conn.startTransaction();
-    } else if (m_mode == Mode::Save) {
+Transaction::Transaction(Connection& c, Mode mode) : m_conn(c), m_mode(mode), m_owner(false) {
+    if (!c.inTransaction()) {
+        if (c.m_scopeDepth > 0) {
+            // Inside a block or a procedure call the unit owns the transaction: it begins now
+            // and this one is a part of it, so that a later failure of the unit takes it back.
+            c.beginTransactionNow();
+        } else {
+            m_owner = true;
+            m_conn.startTransaction();
+            return;
+        }
+    }
+    if (m_mode == Mode::Save) {
         m_savepoint = QStringLiteral("vorna_gravacao_%1").arg(++m_conn.m_saveDepth);
         try {
             m_conn.executeNative(QStringLiteral("SAVEPOINT ") + m_savepoint);

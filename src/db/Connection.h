@@ -259,6 +259,8 @@ public:
         // the caller's.
         Save,
     };
+    // Inside a block or a procedure call (see callProcedure) the unit owns the transaction:
+    // a Transaction there never commits it, whatever its mode.
     explicit Transaction(Connection& c, Mode mode = Mode::Join);
     ~Transaction();
     Transaction(const Transaction&) = delete;

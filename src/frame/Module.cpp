@@ -1,6 +1,7 @@
 #include "frame/Module.h"
 
 #include "db/Connection.h"
+#include "db/DataSet.h"
 #include "frame/Guard.h"
 #include "frame/Routines.h"
 #include "frame/TDataModule_Library.h"
@@ -196,6 +197,7 @@ void VornaModule::LibExit() {
     setF_Erro(nullptr);
     delete DataModule_Library();
     setDataModule_Library(nullptr);
+    db::releasePooledMemory();
 }
 
 std::vector<QWidget*> VornaModule::ownedWindows() const {

@@ -104,6 +104,16 @@ INSERT INTO "vorna.vorna_session" VALUES ('*BDE*PASSWORD', 2), ('*BDE*USER NAME'
                 c.execute(QStringLiteral("INSERT INTO VORNA_PEC.ESPECIE_GADO "
                                          "(ID_ESPECIE_GADO, DESCRICAO) VALUES (50, 'Boi')"));
             });
+        // Writes in a transaction of its own, as server code may.
+        conn->registerProcedure(QStringLiteral("vorna_pec.pkg_lote_abate.zera_quantidade"),
+                                [](Connection& c, db::CallArgs& a) {
+                                    db::Transaction tx(c);
+                                    Params p{{QStringLiteral("ID"), a[0]}};
+                                    c.execute(QStringLiteral("UPDATE VORNA_PEC.LOTE_ABATE SET QUANTIDADE = 0 "
+                                                             "WHERE ID_LOTE_ABATE = :ID"),
+                                              p);
+                                    tx.commit();
+                                });
         conn->createSequence(QStringLiteral("VORNA_PEC.SQ_LOTE_TESTE"), 100);
     }
 
@@ -1001,10 +1011,6 @@ Rows fileRows(std::initializer_list<Value> row) {
     return {std::vector<Value>(row)};
 }
 
-const char16_t* const kInsertsADuplicate =
-    u"INSERT INTO VORNA_PEC.ESPECIE_GADO (ID_ESPECIE_GADO, DESCRICAO) VALUES (100, 'Cabra'); "
-    u"INSERT INTO VORNA_PEC.ESPECIE_GADO (ID_ESPECIE_GADO, DESCRICAO) VALUES (1, 'Duplicada');";
-
 const UnitCase kUnits[] = {
     {"FailingBlock", false,
      u"BEGIN UPDATE VORNA_PEC.LOTE_ABATE SET QUANTIDADE = 1 WHERE ID_LOTE_ABATE = 1; "
@@ -1027,6 +1033,12 @@ const UnitCase kUnits[] = {
      u"BEGIN VORNA_PEC.PKG_LOTE_ABATE.PROXIMO_LOTE(1, :SAIDA); "
      u"UPDATE VORNA_PEC.LOTE_ABATE SET SITUACAO_LOTE = 'F' WHERE ID_LOTE_ABATE = 3; "
      u"UPDATE VORNA_PEC.LOTE_ABATE SET SITUACAO_LOTE = 'X' WHERE ID_LOTE_ABATE = 1; END;",
+     true, fileRows({10, 5, u"C", 3, nullptr}), fileRows({10, 5, u"C", 3, nullptr}), false},
+    {"ProcedureWithATransactionOfItsOwn", false, u"BEGIN VORNA_PEC.PKG_LOTE_ABATE.ZERA_QUANTIDADE(2); END;",
+     false, fileRows({10, 0, u"C", 3, nullptr}), fileRows({10, 0, u"C", 3, nullptr}), false},
+    {"FailingBlockAfterAProcedureWithATransactionOfItsOwn", false,
+     u"BEGIN VORNA_PEC.PKG_LOTE_ABATE.ZERA_QUANTIDADE(2); "
+     u"INSERT INTO VORNA_PEC.ESPECIE_GADO (ID_ESPECIE_GADO, DESCRICAO) VALUES (1, 'Duplicada'); END;",
      true, fileRows({10, 5, u"C", 3, nullptr}), fileRows({10, 5, u"C", 3, nullptr}), false},
     // COMMIT and ROLLBACK inside a block end the transaction there, the caller's work with it,
     // as on the server; what follows is a new transaction.
