@@ -2,7 +2,9 @@
 //   dataset_read : open a 100,000-row, 12-column query and walk it to the end, against a
 //                  sqlite3_step loop reading every column of every row;
 //   dataset_apply: 1,000 cached inserts applied in one transaction, against the same rows
-//                  inserted by one prepared statement in one transaction.
+//                  inserted by one prepared statement in one transaction;
+//   dataset_small50_mb: address space taken by 50 open DataSets of two rows each (MB), as a
+//                  window with many small lookups holds them.
 // Ratios are of CPU time per iteration (the build machines are shared, so wall time mostly
 // measures the neighbours). Ends by printing "RATIO <name> <value>" lines.
 #include "db/Connection.h"
@@ -11,9 +13,11 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <sqlite3.h>
 #include <string>
+#include <unistd.h>
 
 using namespace db;
 
@@ -21,6 +25,7 @@ namespace {
 
 constexpr int kReadRows = 100000;
 constexpr int kApplyRows = 1000;
+double g_smallReservedMb = -1;
 
 const char* kColumns = "id, numero, descricao, peso, data_abate, placa, quantidade, valor, observacao, "
                        "codigo, data_chegada, situacao";
@@ -209,6 +214,36 @@ void BM_ApplyDataSet(benchmark::State& state) {
     }
 }
 
+// Address space of the process in kB (the first field of /proc/self/statm, in pages).
+double addressSpaceKb() {
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0;
+    statm >> pages;
+    return pages * double(sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+void BM_SmallDataSets(benchmark::State& state) {
+    double reservedKb = 0;
+    for (auto _ : state) {
+        // Nothing left over from earlier opens to hide what the small ones take.
+        releasePooledMemory();
+        const double before = addressSpaceKb();
+        std::vector<std::unique_ptr<DataSet>> sets;
+        for (int i = 0; i < 50; ++i) {
+            auto ds = std::make_unique<DataSet>(plant().conn.get());
+            ds->setSql(
+                QStringLiteral("SELECT %1 FROM lote WHERE id <= 2").arg(QString::fromLatin1(kColumns)));
+            ds->open();
+            sets.push_back(std::move(ds));
+        }
+        reservedKb = addressSpaceKb() - before;
+        benchmark::DoNotOptimize(sets);
+    }
+    state.counters["reserved_mb"] = reservedKb / 1024.0;
+    g_smallReservedMb = reservedKb / 1024.0;
+}
+
+BENCHMARK(BM_SmallDataSets)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadBare)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ReadDataSet)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ApplyRaw)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -241,6 +276,7 @@ int main(int argc, char** argv) {
     };
     ratio("dataset_read", "BM_ReadDataSet/min_time:1.000", "BM_ReadBare/min_time:1.000");
     ratio("dataset_apply", "BM_ApplyDataSet/min_time:1.000", "BM_ApplyRaw/min_time:1.000");
+    if (g_smallReservedMb >= 0) std::printf("RATIO dataset_small50_mb %.1f\n", g_smallReservedMb);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,8 @@
 // The Oracle dialect translator:
 //   BM_TranslateCached   : a statement already translated (the cache lookup by text);
-//   BM_TranslateUncached : the first translation of the same statement (tokenize, parse, write).
+//   BM_TranslateUncached : the first translation of the same statement (tokenize, parse, write);
+//   BM_TranslateLongChain: the first translation of a chain of N terms joined by + - * /, for
+//                          N from 10,000 to 40,000 (the complexity line must say N, not N^2).
 // Ends by printing "RATIO translate_cached_us <value>": the cached lookup in microseconds
 // (CPU time; the build machines are shared).
 #include "db/OracleTranslator.h"
@@ -58,6 +60,25 @@ void BM_TranslateUncached(benchmark::State& state) {
         benchmark::DoNotOptimize(translator.translateUncached(kStatement));
 }
 BENCHMARK(BM_TranslateUncached)->Unit(benchmark::kMicrosecond);
+
+void BM_TranslateLongChain(benchmark::State& state) {
+    const db::OracleTranslator translator(lookup());
+    static const char16_t* const kOps[] = {u" + ", u" - ", u" * ", u" / "};
+    QString sql = QStringLiteral("SELECT DATA_FIM - DATA_INICIO");
+    for (int64_t i = 1; i < state.range(0); ++i) {
+        sql += QString::fromUtf16(kOps[i % 4]);
+        sql += i % 11 == 0 ? QStringLiteral("QUANTIDADE") : QString::number(i % 9 + 1);
+    }
+    sql += QStringLiteral(" FROM VORNA_PEC.LOTE_ABATE");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(translator.translateUncached(sql));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_TranslateLongChain)
+    ->RangeMultiplier(2)
+    ->Range(10000, 40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 // Keeps the CPU time per iteration of each run, in microseconds.
 class Recorder : public benchmark::ConsoleReporter {

@@ -313,8 +313,10 @@ void Statement::bindValue(int i, const Value& v) {
         rc = sqlite3_bind_int64(m_stmt, i, v.toInt());
         break;
     case FieldType::Float:
-    case FieldType::DateTime:
         rc = sqlite3_bind_double(m_stmt, i, v.toDouble());
+        break;
+    case FieldType::DateTime:
+        rc = sqlite3_bind_double(m_stmt, i, toWholeSecond(v.toDouble()));
         break;
     case FieldType::Text: {
         const QByteArray u = v.toString().toUtf8();
@@ -333,6 +335,7 @@ void Statement::bindValue(int i, const Value& v) {
 }
 
 bool Statement::next() {
+    if (!sqlite3_stmt_busy(m_stmt)) m_conn->beforeRun(m_stmt, m_text);
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -399,12 +402,102 @@ Value QueryResult::value(size_t row, const QString& column) const {
     throw DatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(column));
 }
 
+// ---- atomic units ----------------------------------------------------------------------
+
+namespace {
+
+QString scopeSavepoint(int level) {
+    return QStringLiteral("vorna_unidade_%1").arg(level);
+}
+
+} // namespace
+
+// A block or a procedure call: all of it or nothing. Inside the caller's transaction it is a
+// savepoint, so a failure takes back only the unit's own writes. Without a transaction the
+// unit begins one at its first write and commits it at its end. A COMMIT or ROLLBACK inside
+// the unit ends the transaction there, as on the server; what follows runs in a new one
+// (begun at its first write), which the unit commits at its end when it began without a
+// transaction, and leaves to the caller otherwise.
+class AtomicScope {
+public:
+    explicit AtomicScope(Connection& c) : m_c(c), m_level(++c.m_scopeDepth) {
+        if (m_level == 1) {
+            c.m_scopeOwnsTransaction = !c.inTransaction();
+            c.m_scopeSavepoints = 0;
+        }
+        if (c.inTransaction() && c.m_scopeSavepoints == m_level - 1) {
+            try {
+                c.executeNative(QStringLiteral("SAVEPOINT ") + scopeSavepoint(m_level));
+            } catch (...) {
+                --c.m_scopeDepth;
+                throw;
+            }
+            c.m_scopeSavepoints = m_level;
+        }
+    }
+    AtomicScope(const AtomicScope&) = delete;
+    AtomicScope& operator=(const AtomicScope&) = delete;
+
+    void done() {
+        if (m_c.m_scopeSavepoints >= m_level) {
+            m_c.executeNative(QStringLiteral("RELEASE ") + scopeSavepoint(m_level));
+            m_c.m_scopeSavepoints = m_level - 1;
+        }
+        m_done = true;
+        --m_c.m_scopeDepth;
+        if (m_level == 1 && m_c.m_scopeOwnsTransaction && m_c.inTransaction()) m_c.commit();
+    }
+
+    ~AtomicScope() {
+        if (m_done) return;
+        try {
+            if (m_c.m_scopeSavepoints >= m_level && m_c.inTransaction()) {
+                m_c.executeNative(QStringLiteral("ROLLBACK TO ") + scopeSavepoint(m_level) +
+                                  QStringLiteral("; RELEASE ") + scopeSavepoint(m_level));
+            }
+        } catch (...) {
+            // The savepoint went with a transaction ended by other means: nothing to undo here.
+        }
+        m_c.m_scopeSavepoints = std::min(m_c.m_scopeSavepoints, m_level - 1);
+        --m_c.m_scopeDepth;
+        if (m_level == 1 && m_c.m_scopeOwnsTransaction && m_c.inTransaction()) {
+            try {
+                m_c.rollback();
+            } catch (...) {
+            }
+        }
+    }
+
+private:
+    Connection& m_c;
+    int m_level;
+    bool m_done = false;
+};
+
 // ---- Connection ----------------------------------------------------------------------
 
 Connection::Connection(sqlite3* db, bool owns, const QString& user)
-    : m_db(db), m_owns(owns), m_user(user.toUpper()), m_translator([this](const QString& name) {
-          return m_functions.contains(name) || sessionHasFunction(name);
-      }) {}
+    : m_db(db), m_owns(owns), m_user(user.toUpper()),
+      m_translator([this](const QString& name) { return m_functions.contains(name) || sessionHasFunction(name); },
+                   [this](const QString& table) { return tableColumns(table); }) {}
+
+std::vector<OracleTranslator::Column> Connection::tableColumns(const QString& table) {
+    // Asked while a statement is translated: straight to the engine, so that neither an
+    // injected fault nor the count of statements sees it.
+    std::vector<OracleTranslator::Column> columns;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT name, type FROM pragma_table_info(?1) ORDER BY cid", -1, &s,
+                           nullptr) != SQLITE_OK)
+        return columns;
+    const QByteArray t = table.toUtf8();
+    sqlite3_bind_text(s, 1, t.constData(), int(t.size()), SQLITE_STATIC);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        columns.push_back(
+            {fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))).toLower(),
+             fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1))).trimmed().toUpper()});
+    sqlite3_finalize(s);
+    return columns;
+}
 
 std::unique_ptr<Connection> Connection::open(const QString& path, const Options& options) {
     sqlite3* db = nullptr;
@@ -463,9 +556,6 @@ void Connection::installBuiltins() {
                      [](Connection& c, const std::vector<Value>&) { return Value::dateTime(c.serverNow()); });
     registerFunction(QStringLiteral("vorna_user"), 0,
                      [](Connection& c, const std::vector<Value>&) { return Value(c.user()); });
-    registerFunction(QStringLiteral("vorna_nextval"), 1, [](Connection& c, const std::vector<Value>& a) {
-        return Value(c.nextValue(a[0].toString()));
-    });
     installOracleFunctions(*this);
     publishSession();
 }
@@ -647,13 +737,23 @@ int Connection::execute(const QString& oracleSql, Params& params) {
     const auto t = translate(oracleSql);
     switch (t->kind) {
     case Translation::Kind::Commit:
-        if (inTransaction()) commit();
+        commit();
         return 0;
     case Translation::Kind::Rollback:
-        if (inTransaction()) rollback();
+        rollback();
         return 0;
-    case Translation::Kind::Block:
-        return runBlock(*t, params, oracleSql);
+    case Translation::Kind::Block: {
+        AtomicScope unit(*this);
+        const int changed = runBlock(*t, params, oracleSql);
+        unit.done();
+        return changed;
+    }
+    case Translation::Kind::Ddl: {
+        const int changed = runSql(t->sql, params, oracleSql);
+        // Column types decide how values are written: a changed table is read again.
+        m_translator.clearCache();
+        return changed;
+    }
     default:
         return runSql(t->sql, params, oracleSql);
     }
@@ -667,10 +767,10 @@ int Connection::runBlock(const Translation& t, Params& params, const QString& te
             changed += runSql(step.sql, params, text);
             break;
         case BlockStep::Kind::Commit:
-            if (inTransaction()) commit();
+            commit();
             break;
         case BlockStep::Kind::Rollback:
-            if (inTransaction()) rollback();
+            rollback();
             break;
         case BlockStep::Kind::Call: {
             std::vector<Value> values;
@@ -694,6 +794,10 @@ int Connection::runBlock(const Translation& t, Params& params, const QString& te
 }
 
 void Connection::executeNative(const QString& sqliteSql) {
+    const QStringView head = QStringView(sqliteSql).trimmed().left(6);
+    if (head.startsWith(u"CREATE", Qt::CaseInsensitive) || head.startsWith(u"ALTER", Qt::CaseInsensitive) ||
+        head.startsWith(u"DROP", Qt::CaseInsensitive))
+        m_translator.clearCache();
     char* err = nullptr;
     const QByteArray u = sqliteSql.toUtf8();
     if (sqlite3_exec(m_db, u.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
@@ -705,20 +809,59 @@ void Connection::executeNative(const QString& sqliteSql) {
 
 void Connection::startTransaction() {
     if (inTransaction()) throw DatabaseError(QStringLiteral("Já existe uma transação em andamento"));
+    beginTransactionNow();
+}
+
+void Connection::beginTransactionNow() {
     // IMMEDIATE takes the write lock now, so that two sessions never deadlock upgrading.
     executeNative(QStringLiteral("BEGIN IMMEDIATE"));
+    openScopeSavepoints();
+}
+
+void Connection::openScopeSavepoints() {
+    // Units that began before the transaction get their savepoints now.
+    for (int level = m_scopeSavepoints + 1; level <= m_scopeDepth; ++level) {
+        executeNative(QStringLiteral("SAVEPOINT ") + scopeSavepoint(level));
+        m_scopeSavepoints = level;
+    }
 }
 
 void Connection::commit() {
+    if (!inTransaction()) return;
+    if (m_fault.remaining > 0 && --m_fault.remaining == 0) {
+        m_fault.fired = true;
+        throw DatabaseError(QStringLiteral("Falha provocada no comando %1 (COMMIT)").arg(m_fault.n),
+                            SQLITE_IOERR, QStringLiteral("COMMIT"));
+    }
     executeNative(QStringLiteral("COMMIT"));
+    m_scopeSavepoints = 0;
 }
 
 void Connection::rollback() {
-    if (inTransaction()) executeNative(QStringLiteral("ROLLBACK"));
+    if (!inTransaction()) return;
+    executeNative(QStringLiteral("ROLLBACK"));
+    m_scopeSavepoints = 0;
 }
 
 bool Connection::inTransaction() const {
     return sqlite3_get_autocommit(m_db) == 0;
+}
+
+void Connection::beforeRun(sqlite3_stmt* statement, const QString& text) {
+    const bool writes = !sqlite3_stmt_readonly(statement);
+    if (m_fault.remaining > 0 && (writes || m_fault.kind == Fault::Statement) && --m_fault.remaining == 0) {
+        m_fault.fired = true;
+        throw DatabaseError(QStringLiteral("Falha provocada no comando %1").arg(m_fault.n), SQLITE_IOERR,
+                            text);
+    }
+    if (writes && m_scopeDepth > 0 && !inTransaction()) beginTransactionNow();
+}
+
+void Connection::injectFault(Fault kind, int n) {
+    m_fault = {};
+    m_fault.kind = kind;
+    m_fault.remaining = std::max(n, 0);
+    m_fault.n = n;
 }
 
 void Connection::registerFunction(const QString& qualifiedName, int argCount, ServerFunction fn,
@@ -756,7 +899,9 @@ bool Connection::hasProcedure(const QString& qualifiedName) const {
 void Connection::callProcedure(const QString& qualifiedName, CallArgs& args) {
     const auto it = m_procedures.constFind(qualifiedName.toLower());
     if (it != m_procedures.constEnd()) {
+        AtomicScope unit(*this);
         it.value()(*this, args);
+        unit.done();
         return;
     }
     if (m_joined) {
@@ -789,39 +934,128 @@ void Connection::forwardProcedure(const QString& qualifiedName, CallArgs& args) 
 
 double Connection::serverNow() const {
     if (m_joined) return askSession("SELECT vorna_sysdate()").toDouble();
-    return toDayNumber(QDateTime::currentDateTime()) + m_clockOffset;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QTime t = now.time();
+    return toWholeSecond(toDayNumber(QDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()))) +
+                         m_clockOffset);
 }
 
 void Connection::createSequence(const QString& sequence, int64_t start, int64_t increment) {
+    if (m_sequenceSource.create)
+        m_sequenceSource.create(sequence.trimmed().toLower(), start, increment);
+    else
+        createLocalSequence(sequence, start, increment);
+}
+
+void Connection::createLocalSequence(const QString& sequence, int64_t start, int64_t increment) {
     executeNative(
         QStringLiteral("CREATE TABLE IF NOT EXISTS \"vorna.sequences\"("
                        "name TEXT PRIMARY KEY, last_value INTEGER NOT NULL, increment INTEGER NOT NULL)"));
     Statement s = prepareNative(QStringLiteral("INSERT INTO \"vorna.sequences\"(name, last_value, increment) "
                                                "VALUES (:N, :V, :I) ON CONFLICT(name) DO NOTHING"));
-    s.bind(Params{{QStringLiteral("N"), sequence.toLower()},
+    s.bind(Params{{QStringLiteral("N"), sequence.trimmed().toLower()},
                   {QStringLiteral("V"), Value(int64_t(start - increment))},
                   {QStringLiteral("I"), Value(int64_t(increment))}});
     s.execute();
 }
 
 int64_t Connection::nextValue(const QString& sequence) {
-    const QString name = sequence.toLower();
+    const QString name = sequence.trimmed().toLower();
+    const int64_t v = m_sequenceSource.next ? m_sequenceSource.next(name) : nextLocalValue(name);
+    m_currval.insert(name, v);
+    return v;
+}
+
+int64_t Connection::currentValue(const QString& sequence) const {
+    const auto it = m_currval.constFind(sequence.trimmed().toLower());
+    if (it == m_currval.constEnd())
+        throw DatabaseError(
+            QStringLiteral("ORA-08002: a sequência %1.CURRVAL ainda não foi definida nesta sessão")
+                .arg(sequence.trimmed().toUpper()));
+    return it.value();
+}
+
+int64_t Connection::nextLocalValue(const QString& sequence) {
+    const QString name = sequence.trimmed().toLower();
+    const auto missing = [&] {
+        return DatabaseError(
+            QStringLiteral("ORA-02289: a sequência não existe: %1").arg(sequence.trimmed().toUpper()));
+    };
     Statement s = [&] {
         try {
             return prepareNative(
                 QStringLiteral("UPDATE \"vorna.sequences\" SET last_value = last_value + increment "
                                "WHERE name = :N RETURNING last_value"));
         } catch (const DatabaseError&) {
-            throw DatabaseError(
-                QStringLiteral("ORA-02289: a sequência não existe: %1").arg(sequence.toUpper()));
+            throw missing();
         }
     }();
     s.bind(Params{{QStringLiteral("N"), name}});
-    if (!s.next())
-        throw DatabaseError(QStringLiteral("ORA-02289: a sequência não existe: %1").arg(sequence.toUpper()));
+    if (!s.next()) throw missing();
     const int64_t v = s.value(0).toInt();
     s.execute();
     return v;
+}
+
+// ---- Transaction -----------------------------------------------------------------------
+
+Transaction::Transaction(Connection& c, Mode mode) : m_conn(c), m_mode(mode), m_owner(false) {
+    if (!c.inTransaction()) {
+        if (c.m_scopeDepth > 0) {
+            // Inside a block or a procedure call the unit owns the transaction: it begins now
+            // and this one is a part of it, so that a later failure of the unit takes it back.
+            c.beginTransactionNow();
+        } else {
+            m_owner = true;
+            m_conn.startTransaction();
+            return;
+        }
+    }
+    if (m_mode == Mode::Save) {
+        m_savepoint = QStringLiteral("vorna_gravacao_%1").arg(++m_conn.m_saveDepth);
+        try {
+            m_conn.executeNative(QStringLiteral("SAVEPOINT ") + m_savepoint);
+        } catch (...) {
+            --m_conn.m_saveDepth;
+            throw;
+        }
+    }
+}
+
+Transaction::~Transaction() {
+    if (!m_done) undo();
+}
+
+void Transaction::rollback() {
+    if (!m_done) undo();
+}
+
+void Transaction::undo() {
+    m_done = true;
+    try {
+        if (m_owner) {
+            m_conn.rollback();
+        } else if (!m_savepoint.isEmpty() && m_conn.inTransaction()) {
+            m_conn.executeNative(QStringLiteral("ROLLBACK TO ") + m_savepoint + QStringLiteral("; RELEASE ") +
+                                 m_savepoint);
+        }
+    } catch (...) {
+        // A savepoint that a COMMIT inside the save already took away: nothing left to undo.
+    }
+    if (!m_savepoint.isEmpty()) --m_conn.m_saveDepth;
+    m_savepoint.clear();
+}
+
+void Transaction::commit() {
+    if (m_done) return;
+    if (m_owner) {
+        m_conn.commit();
+    } else if (!m_savepoint.isEmpty()) {
+        if (m_conn.inTransaction()) m_conn.executeNative(QStringLiteral("RELEASE ") + m_savepoint);
+        --m_conn.m_saveDepth;
+        m_savepoint.clear();
+    }
+    m_done = true;
 }
 
 } // namespace db

@@ -152,7 +152,8 @@ public:
     // Runs native SQLite text (several statements allowed), no parameters.
     void executeNative(const QString& sqliteSql);
 
-    // Transactions.
+    // Transactions. commit() without a running transaction does nothing, as the server
+    // answers a COMMIT with no work pending; so does rollback().
     void startTransaction();
     void commit();
     void rollback();
@@ -164,6 +165,8 @@ public:
     void registerProcedure(const QString& qualifiedName, ServerProcedure proc);
     bool hasFunction(const QString& qualifiedName) const;
     bool hasProcedure(const QString& qualifiedName) const;
+    // Runs a registered procedure as one unit: when it fails, what it wrote is undone (inside
+    // the caller's transaction the caller's earlier work stays).
     void callProcedure(const QString& qualifiedName, CallArgs& args);
 
     // Server clock: the machine clock plus an offset in days.
@@ -179,9 +182,34 @@ public:
     Value sessionValue(const QString& name) const;
     void setSessionValue(const QString& name, const Value& v);
 
-    // Sequences (also reachable as seq.NEXTVAL in statements).
+    // Sequences (also reachable as seq.NEXTVAL in statements). The value drawn is kept for
+    // seq.CURRVAL, which answers only in the session that drew it (ORA-08002 before).
     int64_t nextValue(const QString& sequence);
+    int64_t currentValue(const QString& sequence) const;
     void createSequence(const QString& sequence, int64_t start = 1, int64_t increment = 1);
+    // Where sequence values come from. Without a source, the table "vorna.sequences" of this
+    // connection's own file, inside whatever transaction is running. The server installs a
+    // source that draws outside the session's transaction, so that a value handed out before
+    // a rollback is never handed out again.
+    struct SequenceSource {
+        std::function<int64_t(const QString& lowerName)> next;
+        std::function<void(const QString& lowerName, int64_t start, int64_t increment)> create;
+    };
+    void setSequenceSource(SequenceSource source) { m_sequenceSource = std::move(source); }
+    // Always the connection's own table, whatever the source (a source draws with it on the
+    // connection that keeps the sequences).
+    int64_t nextLocalValue(const QString& sequence);
+    void createLocalSequence(const QString& sequence, int64_t start = 1, int64_t increment = 1);
+
+    // Fault injection, for the tests of save paths: the n-th statement run from now on (for
+    // Fault::Write the n-th that changes data; a commit counts as one) fails with an engine
+    // error instead of running, as a full disk or a lost file would make it fail. The fault
+    // fires once; faultFired() tells whether it did (a walk over n = 1, 2, ... ends at the
+    // first n that the work no longer reaches). docs/testing.md shows the walk.
+    enum class Fault { Statement, Write };
+    void injectFault(Fault kind, int n);
+    void clearFault() { m_fault = {}; }
+    bool faultFired() const { return m_fault.fired; }
 
     OracleTranslator& translator() { return m_translator; }
 
@@ -189,6 +217,11 @@ public:
     DatabaseError lastError(const QString& statement = {}) const;
 
 private:
+    friend class Statement;
+    friend class DataSet;
+    friend class Transaction;
+    friend class AtomicScope;
+
     Connection(sqlite3* db, bool owns, const QString& user);
     void installBuiltins();
     void publishSession();
@@ -197,6 +230,12 @@ private:
     // True when the joined session's handle has the SQL function `lowerName`.
     bool sessionHasFunction(const QString& lowerName) const;
     void forwardProcedure(const QString& qualifiedName, CallArgs& args);
+    // Called before a statement runs (its first step): counts it for an injected fault and
+    // begins the transaction of an atomic unit at its first write.
+    void beforeRun(sqlite3_stmt* statement, const QString& text);
+    void beginTransactionNow();
+    std::vector<OracleTranslator::Column> tableColumns(const QString& table);
+    void openScopeSavepoints();
     std::shared_ptr<const Translation> translate(const QString& oracleSql);
     int runBlock(const Translation& t, Params& params, const QString& text);
     int runSql(const QString& sqliteSql, const Params& params, const QString& text);
@@ -219,33 +258,58 @@ private:
     // cleaned of functions that would otherwise call into a destroyed Connection.
     std::vector<std::pair<QByteArray, int>> m_registered;
     OracleTranslator m_translator;
+    SequenceSource m_sequenceSource;
+    QHash<QString, int64_t> m_currval;
+
+    // Atomic units (blocks and procedure calls) under way, innermost last. Their savepoints
+    // are set when the transaction exists; a unit that starts without one waits for its first
+    // write to begin it (a block that only reads or sets session values takes no lock).
+    int m_scopeDepth = 0;
+    int m_scopeSavepoints = 0;           // savepoints of the units set so far (levels 1..n)
+    bool m_scopeOwnsTransaction = false; // the outermost unit began without a transaction
+    int m_saveDepth = 0;                 // savepoints of Transaction::Mode::Save
+
+    struct FaultPlan {
+        Fault kind = Fault::Statement;
+        int remaining = 0;
+        int n = 0;
+        bool fired = false;
+    };
+    FaultPlan m_fault;
 };
 
-// Commits explicitly; rolls back in its destructor otherwise. Joins a transaction that is
-// already running (then neither commits nor rolls back: the owner does).
+// Commits explicitly; rolls back in its destructor otherwise (an exception on the way).
 class Transaction {
 public:
-    explicit Transaction(Connection& c) : m_conn(c), m_owner(!c.inTransaction()) {
-        if (m_owner) m_conn.startTransaction();
-    }
-    ~Transaction() {
-        if (m_owner && !m_done && m_conn.inTransaction()) {
-            try {
-                m_conn.rollback();
-            } catch (...) {
-            }
-        }
-    }
-    void commit() {
-        if (m_owner && !m_done) m_conn.commit();
-        m_done = true;
-    }
+    enum class Mode {
+        // Joins a running transaction without touching it: its owner commits or rolls back.
+        Join,
+        // A save or a delete: starts a transaction, or inside the caller's one sets a
+        // savepoint. commit() commits only what it started (inside the caller's transaction
+        // the caller commits); without commit() what the save wrote is undone, and nothing of
+        // the caller's.
+        Save,
+    };
+    // Inside a block or a procedure call (see callProcedure) the unit owns the transaction:
+    // a Transaction there never commits it, whatever its mode.
+    explicit Transaction(Connection& c, Mode mode = Mode::Join);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+    // Undoes now what the destructor would undo (so that what follows a failure sees the
+    // file as it was); afterwards the object does nothing more.
+    void rollback();
     bool owner() const { return m_owner; }
 
 private:
+    void undo();
+
     Connection& m_conn;
+    Mode m_mode;
     bool m_owner;
     bool m_done = false;
+    QString m_savepoint; // Save inside the caller's transaction
 };
 
 } // namespace db

@@ -61,24 +61,279 @@ bool sameValue(const Value& a, const Value& b, bool caseInsensitive) {
 
 } // namespace
 
+// ---- storage -------------------------------------------------------------------------------
+
+namespace store {
+
+constexpr size_t kChunkBytes = size_t(1) << 20;
+constexpr uint32_t kNoBlock = 0xFFFFFFFFu;
+
+enum class CellKind : uint8_t { Null, Integer, Float, Text, DateTime, Blob };
+
+// One value of a record: numbers in place, texts (UTF-8) and blobs by address into byte
+// chunks that never move.
+struct Cell {
+    union {
+        int64_t i;
+        double d;
+        const char* bytes;
+    };
+    uint32_t length = 0;
+    CellKind kind = CellKind::Null;
+};
+
+struct Slot {
+    uint32_t cells = 0;           // first cell of the current values
+    uint32_t original = kNoBlock; // first cell of the values read, once modified
+    uint32_t sequence = 0;        // order of the first pending change
+    DataSet::UpdateStatus status = DataSet::UpdateStatus::Unmodified;
+};
+
+// Full-size chunks given back by closed DataSets, handed to the next open. Bounded, so that
+// one huge query does not keep its memory for the rest of the session. Constant-initialised
+// and never destroyed (DataSets that outlive main() still give their chunks back); the module
+// empties it at its unload (releasePooledMemory).
+class ChunkPool {
+public:
+    constexpr ChunkPool() = default;
+    char* take() {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_count > 0) return m_free[--m_count];
+        }
+        return static_cast<char*>(::operator new(kChunkBytes));
+    }
+    void give(char* chunk) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_count < kMaxFree) {
+                m_free[m_count++] = chunk;
+                return;
+            }
+        }
+        ::operator delete(chunk);
+    }
+    void release() {
+        std::lock_guard lock(m_mutex);
+        while (m_count > 0)
+            ::operator delete(m_free[--m_count]);
+    }
+
+private:
+    static constexpr size_t kMaxFree = 96;
+    std::mutex m_mutex;
+    char* m_free[kMaxFree] = {};
+    size_t m_count = 0;
+};
+
+constinit ChunkPool gPool;
+
+// A small block or a pooled chunk, by size.
+char* allocate(size_t bytes) {
+    return bytes == kChunkBytes ? gPool.take() : static_cast<char*>(::operator new(bytes));
+}
+void deallocate(char* block, size_t bytes) {
+    if (bytes == kChunkBytes)
+        gPool.give(block);
+    else
+        ::operator delete(block);
+}
+
+// Records of `n` elements addressed by index. The first chunk starts with room for a few
+// records and doubles, moving what it holds (records are reached by index, never by address),
+// until it has a full chunk's size; the chunks after it are full pooled chunks that never
+// move. A query of two rows takes a few hundred bytes, one of a million rows full chunks.
+template <typename T> class Records {
+public:
+    Records() = default;
+    Records(const Records&) = delete;
+    Records& operator=(const Records&) = delete;
+    ~Records() { clear(); }
+
+    uint32_t size() const { return m_size; }
+    T& operator[](uint32_t i) { return m_chunks[i / m_perChunk][i % m_perChunk]; }
+    const T& operator[](uint32_t i) const { return m_chunks[i / m_perChunk][i % m_perChunk]; }
+
+    // Room for one record of n elements, default-constructed; *index is its first element.
+    T* append(uint32_t n, uint32_t* index) {
+        constexpr uint32_t kFull = uint32_t(kChunkBytes / sizeof(T));
+        constexpr uint32_t kFirstRecords = 16;
+        if (m_chunks.empty()) {
+            if (n > kFull) throw DatabaseError(QStringLiteral("Consulta com colunas demais"));
+            m_perChunk = kFull / n * n;
+            m_firstBytes = std::min<uint64_t>(uint64_t(n) * kFirstRecords, m_perChunk) * sizeof(T);
+            if (m_firstBytes > kChunkBytes / 2) m_firstBytes = kChunkBytes;
+            m_chunks.push_back(reinterpret_cast<T*>(allocate(m_firstBytes)));
+        } else if (m_chunks.size() == 1 && m_firstBytes < kChunkBytes &&
+                   uint64_t(m_size + n) * sizeof(T) > m_firstBytes) {
+            size_t bytes = m_firstBytes * 2;
+            if (bytes > kChunkBytes / 2) bytes = kChunkBytes;
+            char* grown = allocate(bytes);
+            std::memcpy(grown, m_chunks[0], size_t(m_size) * sizeof(T));
+            deallocate(reinterpret_cast<char*>(m_chunks[0]), m_firstBytes);
+            m_chunks[0] = reinterpret_cast<T*>(grown);
+            m_firstBytes = bytes;
+        } else if (m_size % m_perChunk == 0 && m_size / m_perChunk >= m_chunks.size()) {
+            if (uint64_t(m_size) + m_perChunk >= uint64_t(kNoBlock))
+                throw DatabaseError(QStringLiteral("Consulta grande demais"));
+            m_chunks.push_back(reinterpret_cast<T*>(gPool.take()));
+        }
+        *index = m_size;
+        T* record = &(*this)[m_size];
+        for (uint32_t k = 0; k < n; ++k)
+            new (record + k) T();
+        m_size += n;
+        return record;
+    }
+
+    void clear() {
+        for (size_t c = 0; c < m_chunks.size(); ++c)
+            deallocate(reinterpret_cast<char*>(m_chunks[c]), c == 0 ? m_firstBytes : kChunkBytes);
+        m_chunks.clear();
+        m_size = 0;
+        m_perChunk = 1;
+        m_firstBytes = 0;
+    }
+
+private:
+    std::vector<T*> m_chunks;
+    uint32_t m_perChunk = 1; // elements in a full chunk: whole records only
+    uint32_t m_size = 0;
+    size_t m_firstBytes = 0; // what the first chunk holds now
+};
+
+// Texts and blobs, copied once into chunks that never move: a small first chunk, each next
+// one twice the size up to a full pooled chunk; values larger than a quarter chunk get a
+// block of their own.
+class Bytes {
+public:
+    Bytes() = default;
+    Bytes(const Bytes&) = delete;
+    Bytes& operator=(const Bytes&) = delete;
+    ~Bytes() { clear(); }
+
+    const char* store(const char* data, uint32_t length) {
+        if (length == 0) return nullptr;
+        if (length > kChunkBytes / 4) {
+            m_big.push_back(std::make_unique<char[]>(length));
+            std::memcpy(m_big.back().get(), data, length);
+            return m_big.back().get();
+        }
+        if (length > m_free) {
+            size_t bytes = m_chunks.empty() ? kFirstBytes : std::min(kChunkBytes, m_chunks.back().second * 2);
+            while (bytes < length)
+                bytes *= 2;
+            if (bytes > kChunkBytes / 2) bytes = kChunkBytes;
+            m_chunks.emplace_back(allocate(bytes), bytes);
+            m_free = bytes;
+        }
+        const auto& [chunk, size] = m_chunks.back();
+        char* at = chunk + (size - m_free);
+        std::memcpy(at, data, length);
+        m_free -= length;
+        return at;
+    }
+
+    void clear() {
+        for (const auto& [chunk, size] : m_chunks)
+            deallocate(chunk, size);
+        m_chunks.clear();
+        m_big.clear();
+        m_free = 0;
+    }
+
+private:
+    static constexpr size_t kFirstBytes = 4096;
+    std::vector<std::pair<char*, size_t>> m_chunks;
+    size_t m_free = 0;
+    std::vector<std::unique_ptr<char[]>> m_big;
+};
+
+} // namespace store
+
+using store::Cell;
+using store::CellKind;
+using store::kNoBlock;
+using store::Slot;
+
+void releasePooledMemory() {
+    store::gPool.release();
+}
+
+// The records of an open DataSet: their cells, their texts, the slot of each record (current
+// and original values, pending change) and the order the user sees them in.
+struct DataSet::Storage {
+    store::Records<Cell> cells;
+    store::Bytes bytes;
+    store::Records<Slot> rows;  // the slot of each record
+    std::vector<uint32_t> all;  // every record in order, deleted ones included
+    std::vector<uint32_t> view; // the records the user sees
+    uint32_t slotBeforeInsert = kNoBlock;
+
+    Cell& cell(uint32_t index) { return cells[index]; }
+    const Cell& cell(uint32_t index) const { return cells[index]; }
+    const Cell& cellAt(int row, int fieldIndex) const {
+        return cells[rows[view[size_t(row)]].cells + uint32_t(fieldIndex)];
+    }
+    // A record of n cells, all null.
+    Cell* newBlock(size_t n, uint32_t* index) {
+        return cells.append(uint32_t(std::max<size_t>(1, n)), index);
+    }
+    const char* storeBytes(const char* data, uint32_t length) { return bytes.store(data, length); }
+    Cell makeCell(const Value& value);
+    uint32_t appendSlot(const Slot& slot) {
+        uint32_t index = 0;
+        *rows.append(1, &index) = slot;
+        return index;
+    }
+    // Prepared update statements may still point at the bytes: they are rebound before every
+    // run, so dropping them is safe.
+    void release() {
+        cells.clear();
+        bytes.clear();
+    }
+};
+
+namespace {
+
+Value cellValue(const Cell& cell) {
+    switch (cell.kind) {
+    case CellKind::Integer:
+        return Value(cell.i);
+    case CellKind::Float:
+        return Value(cell.d);
+    case CellKind::DateTime:
+        return Value::dateTime(cell.d);
+    case CellKind::Text:
+        return Value(QString::fromUtf8(cell.bytes, qsizetype(cell.length)));
+    case CellKind::Blob:
+        return Value::blob(QByteArray(cell.bytes, qsizetype(cell.length)));
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
 // ---- Field ---------------------------------------------------------------------------------
 
 Value Field::value() const {
     const DataSet& ds = *m_dataSet;
     if (ds.m_state == DataSet::State::Edit || ds.m_state == DataSet::State::Insert)
         return ds.m_buffer[size_t(m_index)];
-    if (ds.m_state == DataSet::State::Inactive || ds.m_view.empty()) return {};
-    return ds.cellValue(ds.cellAt(ds.m_current, m_index));
+    if (ds.m_state == DataSet::State::Inactive || ds.m_d->view.empty()) return {};
+    return cellValue(ds.m_d->cellAt(ds.m_current, m_index));
 }
 
 Value Field::oldValue() const {
     const DataSet& ds = *m_dataSet;
-    if (ds.m_state == DataSet::State::Inactive || ds.m_view.empty() || ds.m_state == DataSet::State::Insert)
+    if (ds.m_state == DataSet::State::Inactive || ds.m_d->view.empty() ||
+        ds.m_state == DataSet::State::Insert)
         return {};
-    const DataSet::Slot& slot = ds.m_slots[ds.m_view[size_t(ds.m_current)]];
+    const Slot& slot = ds.m_d->rows[ds.m_d->view[size_t(ds.m_current)]];
     if (slot.status == DataSet::UpdateStatus::Inserted) return {};
-    const uint32_t block = slot.original != DataSet::kNoBlock ? slot.original : slot.cells;
-    return ds.cellValue(ds.cell(block + uint32_t(m_index)));
+    const uint32_t block = slot.original != kNoBlock ? slot.original : slot.cells;
+    return cellValue(ds.m_d->cell(block + uint32_t(m_index)));
 }
 
 void Field::setValue(const Value& value) {
@@ -212,118 +467,13 @@ struct DataSet::Prepared {
     Entry entries[3];
 };
 
-// ---- storage -------------------------------------------------------------------------------
-
-namespace {
-
-using detail::kChunkBytes;
-
-// Chunks given back by closed DataSets, handed to the next open. Bounded, so that one
-// huge query does not keep its memory for the rest of the session.
-class ChunkPool {
-public:
-    char* take() {
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_free.empty()) {
-                char* c = m_free.back();
-                m_free.pop_back();
-                return c;
-            }
-        }
-        return static_cast<char*>(::operator new(kChunkBytes));
-    }
-    void give(char* chunk) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_free.size() < kMaxFree) {
-                m_free.push_back(chunk);
-                return;
-            }
-        }
-        ::operator delete(chunk);
-    }
-
-private:
-    static constexpr size_t kMaxFree = 96;
-    std::mutex m_mutex;
-    std::vector<char*> m_free;
-};
-
-ChunkPool& chunkPool() {
-    // Never destroyed: DataSets that outlive main() still give their chunks back.
-    static ChunkPool* pool = new ChunkPool;
-    return *pool;
-}
-
-} // namespace
-
-char* detail::takeChunk() {
-    return chunkPool().take();
-}
-
-void detail::giveChunk(char* chunk) {
-    chunkPool().give(chunk);
-}
-
-DataSet::Cell* DataSet::newBlock(uint32_t* index) {
-    const uint32_t n = uint32_t(std::max<size_t>(1, m_fields.size()));
-    if (m_cellCount == 0 && m_cellChunks.empty()) {
-        const uint32_t perChunk = uint32_t(kChunkBytes / sizeof(Cell));
-        if (n > perChunk) throw dataSetError(QStringLiteral("Consulta com colunas demais"));
-        m_chunkCells = perChunk / n * n;
-    }
-    if (m_cellCount % m_chunkCells == 0 && m_cellCount / m_chunkCells >= m_cellChunks.size()) {
-        if (uint64_t(m_cellCount) + m_chunkCells >= uint64_t(kNoBlock))
-            throw dataSetError(QStringLiteral("Consulta grande demais"));
-        m_cellChunks.push_back(reinterpret_cast<Cell*>(chunkPool().take()));
-    }
-    *index = m_cellCount;
-    Cell* block = &cell(m_cellCount);
-    for (uint32_t i = 0; i < n; ++i)
-        new (block + i) Cell();
-    m_cellCount += n;
-    return block;
-}
-
-const char* DataSet::storeBytes(const char* data, uint32_t length) {
-    if (length == 0) return nullptr;
-    if (length > kChunkBytes / 4) {
-        m_bigValues.push_back(std::make_unique<char[]>(length));
-        std::memcpy(m_bigValues.back().get(), data, length);
-        return m_bigValues.back().get();
-    }
-    if (length > m_byteFree) {
-        m_byteChunks.push_back(chunkPool().take());
-        m_byteFree = kChunkBytes;
-    }
-    char* at = m_byteChunks.back() + (kChunkBytes - m_byteFree);
-    std::memcpy(at, data, length);
-    m_byteFree -= length;
-    return at;
-}
-
-void DataSet::releaseStorage() {
-    // Prepared update statements may still point at these bytes: they are rebound before
-    // every run, so dropping the bytes is safe.
-    for (Cell* c : m_cellChunks)
-        chunkPool().give(reinterpret_cast<char*>(c));
-    for (char* c : m_byteChunks)
-        chunkPool().give(c);
-    m_cellChunks.clear();
-    m_byteChunks.clear();
-    m_bigValues.clear();
-    m_cellCount = 0;
-    m_byteFree = 0;
-    m_chunkCells = 1;
-}
-
 // ---- DataSet -------------------------------------------------------------------------------
 
-DataSet::DataSet(Connection* connection, QObject* parent) : QObject(parent), m_conn(connection) {}
+DataSet::DataSet(Connection* connection, QObject* parent)
+    : QObject(parent), m_conn(connection), m_d(std::make_unique<Storage>()) {}
 
 DataSet::~DataSet() {
-    releaseStorage();
+    m_d->release();
     if (m_master) m_master->removeDetail(this);
     for (DataSet* d : m_details)
         d->m_master = nullptr;
@@ -364,6 +514,14 @@ Param* DataSet::findParam(const QString& name) {
     return nullptr;
 }
 
+const Param* DataSet::findParam(const QString& name) const {
+    return const_cast<DataSet*>(this)->findParam(name);
+}
+
+int DataSet::recordCount() const {
+    return int(m_d->view.size());
+}
+
 Param& DataSet::paramByName(const QString& name) {
     if (Param* p = findParam(name)) return *p;
     throw dataSetError(QStringLiteral("Parâmetro '%1' não encontrado").arg(name));
@@ -391,10 +549,10 @@ void DataSet::setState(State state) {
 }
 
 void DataSet::clearData() {
-    releaseStorage();
-    m_slots.clear();
-    m_all.clear();
-    m_view.clear();
+    m_d->release();
+    m_d->rows.clear();
+    m_d->all.clear();
+    m_d->view.clear();
     m_buffer.clear();
     m_current = 0;
     m_eof = m_bof = true;
@@ -494,18 +652,19 @@ void DataSet::open() {
         emit reset();
         throw;
     }
-    m_eof = m_view.empty();
+    m_eof = m_d->view.empty();
     m_bof = true;
     setState(State::Browse);
     emit reset();
     emit currentRowChanged(currentRow());
     if (m_events.afterOpen) m_events.afterOpen(*this);
-    if (!m_view.empty() && m_events.afterScroll) m_events.afterScroll(*this);
+    if (!m_d->view.empty() && m_events.afterScroll) m_events.afterScroll(*this);
     notifyDetails();
 }
 
 void DataSet::readRows(Statement& statement) {
     sqlite3_stmt* st = statement.handle();
+    if (!sqlite3_stmt_busy(st)) m_conn->beforeRun(st, statement.text());
     const int n = int(m_fields.size());
     std::vector<FieldType> types(static_cast<size_t>(n));
     for (int c = 0; c < n; ++c)
@@ -513,7 +672,7 @@ void DataSet::readRows(Statement& statement) {
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         uint32_t base = 0;
-        Cell* cells = newBlock(&base);
+        Cell* cells = m_d->newBlock(m_fields.size(), &base);
         for (int c = 0; c < n; ++c) {
             Cell& cell = cells[c];
             const int t = sqlite3_column_type(st, c);
@@ -542,7 +701,7 @@ void DataSet::readRows(Statement& statement) {
                 const void* p = t == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(st, c))
                                                  : sqlite3_column_blob(st, c);
                 const int len = sqlite3_column_bytes(st, c);
-                cell.bytes = storeBytes(static_cast<const char*>(p), uint32_t(len));
+                cell.bytes = m_d->storeBytes(static_cast<const char*>(p), uint32_t(len));
                 cell.length = uint32_t(len);
                 cell.kind = t == SQLITE_TEXT ? CellKind::Text : CellKind::Blob;
                 break;
@@ -559,7 +718,7 @@ void DataSet::readRows(Statement& statement) {
         }
         Slot slot;
         slot.cells = base;
-        m_slots.push_back(slot);
+        m_d->appendSlot(slot);
     }
     if (rc != SQLITE_DONE) {
         const DatabaseError e = m_conn->lastError(statement.text());
@@ -567,9 +726,9 @@ void DataSet::readRows(Statement& statement) {
         throw e;
     }
     sqlite3_reset(st);
-    m_all.resize(m_slots.size());
-    std::iota(m_all.begin(), m_all.end(), 0u);
-    m_view.assign(m_all.begin(), m_all.end());
+    m_d->all.resize(m_d->rows.size());
+    std::iota(m_d->all.begin(), m_d->all.end(), 0u);
+    m_d->view.assign(m_d->all.begin(), m_d->all.end());
 }
 
 void DataSet::close() {
@@ -593,7 +752,7 @@ void DataSet::refresh() {
     const int keep = m_current;
     close();
     open();
-    if (!m_view.empty() && keep > 0) scrollTo(std::min(keep, recordCount() - 1));
+    if (!m_d->view.empty() && keep > 0) scrollTo(std::min(keep, recordCount() - 1));
 }
 
 // ---- fields --------------------------------------------------------------------------------
@@ -635,24 +794,7 @@ QStringList DataSet::fieldNames() const {
 
 // ---- cells ---------------------------------------------------------------------------------
 
-Value DataSet::cellValue(const Cell& cell) const {
-    switch (cell.kind) {
-    case CellKind::Integer:
-        return Value(cell.i);
-    case CellKind::Float:
-        return Value(cell.d);
-    case CellKind::DateTime:
-        return Value::dateTime(cell.d);
-    case CellKind::Text:
-        return Value(QString::fromUtf8(cell.bytes, qsizetype(cell.length)));
-    case CellKind::Blob:
-        return Value::blob(QByteArray(cell.bytes, qsizetype(cell.length)));
-    default:
-        return {};
-    }
-}
-
-DataSet::Cell DataSet::makeCell(const Value& value) {
+Cell DataSet::Storage::makeCell(const Value& value) {
     Cell cell;
     switch (value.type()) {
     case FieldType::Null:
@@ -671,9 +813,9 @@ DataSet::Cell DataSet::makeCell(const Value& value) {
         break;
     case FieldType::Text:
     case FieldType::Blob: {
-        const QByteArray bytes = value.type() == FieldType::Text ? value.toString().toUtf8() : value.toBlob();
-        cell.bytes = storeBytes(bytes.constData(), uint32_t(bytes.size()));
-        cell.length = uint32_t(bytes.size());
+        const QByteArray data = value.type() == FieldType::Text ? value.toString().toUtf8() : value.toBlob();
+        cell.bytes = storeBytes(data.constData(), uint32_t(data.size()));
+        cell.length = uint32_t(data.size());
         cell.kind = value.type() == FieldType::Text ? CellKind::Text : CellKind::Blob;
         break;
     }
@@ -683,27 +825,23 @@ DataSet::Cell DataSet::makeCell(const Value& value) {
 
 uint32_t DataSet::appendBlock(const std::vector<Value>& values) {
     uint32_t base = 0;
-    newBlock(&base);
+    m_d->newBlock(m_fields.size(), &base);
     for (size_t i = 0; i < values.size(); ++i)
-        cell(base + uint32_t(i)) = makeCell(values[i]);
+        m_d->cell(base + uint32_t(i)) = m_d->makeCell(values[i]);
     return base;
 }
 
 uint32_t DataSet::appendNullBlock() {
     uint32_t base = 0;
-    newBlock(&base);
+    m_d->newBlock(m_fields.size(), &base);
     return base;
-}
-
-const DataSet::Cell& DataSet::cellAt(int row, int fieldIndex) const {
-    return cell(m_slots[m_view[size_t(row)]].cells + uint32_t(fieldIndex));
 }
 
 std::vector<Value> DataSet::rowValues(uint32_t block) const {
     std::vector<Value> values;
     values.reserve(m_fields.size());
     for (size_t i = 0; i < m_fields.size(); ++i)
-        values.push_back(cellValue(cell(block + uint32_t(i))));
+        values.push_back(cellValue(m_d->cell(block + uint32_t(i))));
     return values;
 }
 
@@ -746,7 +884,7 @@ Value DataSet::valueAt(int row, int fieldIndex) const {
     if (row < 0 || row >= recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount()) return {};
     if (row == m_current && (m_state == State::Edit || m_state == State::Insert))
         return m_buffer[size_t(fieldIndex)];
-    return cellValue(cellAt(row, fieldIndex));
+    return cellValue(m_d->cellAt(row, fieldIndex));
 }
 
 QString DataSet::displayTextAt(int row, int fieldIndex) const {
@@ -770,7 +908,7 @@ QString DataSet::displayTextAt(int row, int fieldIndex) const {
 
 DataSet::UpdateStatus DataSet::updateStatusAt(int row) const {
     if (row < 0 || row >= recordCount()) return UpdateStatus::Unmodified;
-    return m_slots[m_view[size_t(row)]].status;
+    return m_d->rows[m_d->view[size_t(row)]].status;
 }
 
 // ---- navigation ----------------------------------------------------------------------------
@@ -778,7 +916,7 @@ DataSet::UpdateStatus DataSet::updateStatusAt(int row) const {
 void DataSet::scrollTo(int row) {
     checkActive();
     checkBrowseMode();
-    if (m_view.empty()) {
+    if (m_d->view.empty()) {
         m_eof = m_bof = true;
         return;
     }
@@ -798,20 +936,20 @@ void DataSet::afterMove(int previousRow) {
 
 void DataSet::setRecNo(int recNo) {
     scrollTo(recNo - 1);
-    m_eof = m_view.empty();
-    m_bof = m_view.empty();
+    m_eof = m_d->view.empty();
+    m_bof = m_d->view.empty();
 }
 
 void DataSet::first() {
     scrollTo(0);
     m_bof = true;
-    m_eof = m_view.empty();
+    m_eof = m_d->view.empty();
 }
 
 void DataSet::last() {
     scrollTo(recordCount() - 1);
     m_eof = true;
-    m_bof = m_view.empty();
+    m_bof = m_d->view.empty();
 }
 
 void DataSet::next() {
@@ -867,7 +1005,7 @@ bool DataSet::locate(const QStringList& fieldNames, const std::vector<Value>& va
     for (int row = 0; row < recordCount(); ++row) {
         bool match = true;
         for (size_t k = 0; k < indexes.size() && match; ++k)
-            match = sameValue(cellValue(cellAt(row, indexes[k])), wanted[k], caseInsensitive);
+            match = sameValue(cellValue(m_d->cellAt(row, indexes[k])), wanted[k], caseInsensitive);
         if (match) {
             scrollTo(row);
             m_eof = m_bof = false;
@@ -881,9 +1019,9 @@ bool DataSet::locate(const QStringList& fieldNames, const std::vector<Value>& va
 
 void DataSet::loadBuffer() {
     m_buffer.assign(m_fields.size(), Value());
-    if (!m_view.empty() && m_insertRow < 0)
+    if (!m_d->view.empty() && m_insertRow < 0)
         for (size_t i = 0; i < m_fields.size(); ++i)
-            m_buffer[i] = cellValue(cellAt(m_current, int(i)));
+            m_buffer[i] = cellValue(m_d->cellAt(m_current, int(i)));
     m_blobModified.assign(m_fields.size(), false);
     m_bufferModified = false;
 }
@@ -902,7 +1040,7 @@ void DataSet::edit() {
     if (m_state == State::Edit || m_state == State::Insert) return;
     if (m_readOnly)
         throw dataSetError(QStringLiteral("Não é possível alterar: a consulta é somente leitura"));
-    if (m_view.empty()) return append();
+    if (m_d->view.empty()) return append();
     if (m_events.beforeEdit) m_events.beforeEdit(*this);
     loadBuffer();
     setState(State::Edit);
@@ -923,20 +1061,19 @@ void DataSet::beginInsert(bool appendAtEnd) {
         throw dataSetError(QStringLiteral("Não é possível incluir: a consulta é somente leitura"));
     checkBrowseMode();
     if (m_events.beforeInsert) m_events.beforeInsert(*this);
-    m_slotBeforeInsert = m_view.empty() ? kNoBlock : m_view[size_t(m_current)];
-    const int row = appendAtEnd || m_view.empty() ? recordCount() : m_current;
+    m_d->slotBeforeInsert = m_d->view.empty() ? kNoBlock : m_d->view[size_t(m_current)];
+    const int row = appendAtEnd || m_d->view.empty() ? recordCount() : m_current;
     Slot slot;
     slot.cells = appendNullBlock();
-    const uint32_t s = m_slots.size();
-    m_slots.push_back(slot);
+    const uint32_t s = m_d->appendSlot(slot);
     if (row >= recordCount()) {
-        m_all.push_back(s);
+        m_d->all.push_back(s);
     } else {
-        const auto at = std::find(m_all.begin(), m_all.end(), m_view[size_t(row)]);
-        m_all.insert(at, s);
+        const auto at = std::find(m_d->all.begin(), m_d->all.end(), m_d->view[size_t(row)]);
+        m_d->all.insert(at, s);
     }
     emit aboutToInsertRow(row);
-    m_view.insert(m_view.begin() + row, s);
+    m_d->view.insert(m_d->view.begin() + row, s);
     m_current = row;
     m_insertRow = row;
     m_buffer.assign(m_fields.size(), Value());
@@ -971,15 +1108,15 @@ void DataSet::post() {
     checkActive();
     if (m_state != State::Edit && m_state != State::Insert) return;
     if (m_events.beforePost) m_events.beforePost(*this);
-    const uint32_t s = m_view[size_t(m_current)];
+    const uint32_t s = m_d->view[size_t(m_current)];
     if (m_state == State::Edit) {
-        const std::vector<Value> current = rowValues(m_slots[s].cells);
+        const std::vector<Value> current = rowValues(m_d->rows[s].cells);
         bool changed = false;
         for (size_t i = 0; i < current.size() && !changed; ++i)
             changed = !(current[i] == m_buffer[i]);
         if (changed) {
             if (m_cachedUpdates) {
-                Slot& slot = m_slots[s];
+                Slot& slot = m_d->rows[s];
                 if (slot.status == UpdateStatus::Unmodified) {
                     slot.original = slot.cells;
                     slot.cells = appendBlock(m_buffer);
@@ -988,23 +1125,23 @@ void DataSet::post() {
                     ++m_pendingCount;
                 } else {
                     for (size_t i = 0; i < m_buffer.size(); ++i)
-                        cell(slot.cells + uint32_t(i)) = makeCell(m_buffer[i]);
+                        m_d->cell(slot.cells + uint32_t(i)) = m_d->makeCell(m_buffer[i]);
                 }
             } else {
                 const uint32_t original =
-                    m_slots[s].original != kNoBlock ? m_slots[s].original : m_slots[s].cells;
+                    m_d->rows[s].original != kNoBlock ? m_d->rows[s].original : m_d->rows[s].cells;
                 const uint32_t block = appendBlock(m_buffer);
                 writeNow(UpdateSql::Kind::Modify, block, original);
-                m_slots[s].cells = block;
+                m_d->rows[s].cells = block;
             }
         }
     } else {
         // The row being inserted shows the buffer until posted, so its cells may be written
         // before the database accepts them.
         for (size_t i = 0; i < m_buffer.size(); ++i)
-            cell(m_slots[s].cells + uint32_t(i)) = makeCell(m_buffer[i]);
-        if (!m_cachedUpdates) writeNow(UpdateSql::Kind::Insert, m_slots[s].cells, kNoBlock);
-        Slot& slot = m_slots[s];
+            m_d->cell(m_d->rows[s].cells + uint32_t(i)) = m_d->makeCell(m_buffer[i]);
+        if (!m_cachedUpdates) writeNow(UpdateSql::Kind::Insert, m_d->rows[s].cells, kNoBlock);
+        Slot& slot = m_d->rows[s];
         if (m_cachedUpdates) {
             slot.status = UpdateStatus::Inserted;
             slot.sequence = ++m_sequence;
@@ -1033,16 +1170,16 @@ void DataSet::cancel() {
     m_blobModified.assign(m_fields.size(), false);
     if (wasInsert) {
         const int row = m_insertRow;
-        const uint32_t s = m_view[size_t(row)];
-        const auto before = std::find(m_view.begin(), m_view.end(), m_slotBeforeInsert);
-        int current = before != m_view.end() ? int(before - m_view.begin()) : 0;
+        const uint32_t s = m_d->view[size_t(row)];
+        const auto before = std::find(m_d->view.begin(), m_d->view.end(), m_d->slotBeforeInsert);
+        int current = before != m_d->view.end() ? int(before - m_d->view.begin()) : 0;
         if (current > row) --current;
         emit aboutToRemoveRow(row);
-        m_view.erase(m_view.begin() + row);
-        m_all.erase(std::find(m_all.begin(), m_all.end(), s));
+        m_d->view.erase(m_d->view.begin() + row);
+        m_d->all.erase(std::find(m_d->all.begin(), m_d->all.end(), s));
         m_insertRow = -1;
-        m_current = m_view.empty() ? 0 : std::min(current, int(m_view.size()) - 1);
-        m_eof = m_bof = m_view.empty();
+        m_current = m_d->view.empty() ? 0 : std::min(current, int(m_d->view.size()) - 1);
+        m_eof = m_bof = m_d->view.empty();
         emit rowRemoved(row);
         emit stateChanged(m_state);
         emit currentRowChanged(currentRow());
@@ -1052,7 +1189,7 @@ void DataSet::cancel() {
     }
     if (m_events.afterCancel) m_events.afterCancel(*this);
     if (wasInsert) {
-        if (m_events.afterScroll && !m_view.empty()) m_events.afterScroll(*this);
+        if (m_events.afterScroll && !m_d->view.empty()) m_events.afterScroll(*this);
         notifyDetails();
     }
 }
@@ -1060,14 +1197,14 @@ void DataSet::cancel() {
 void DataSet::remove() {
     checkActive();
     if (m_state == State::Insert) return cancel();
-    if (m_view.empty()) throw dataSetError(QStringLiteral("Não há registro para excluir"));
+    if (m_d->view.empty()) throw dataSetError(QStringLiteral("Não há registro para excluir"));
     if (m_readOnly)
         throw dataSetError(QStringLiteral("Não é possível excluir: a consulta é somente leitura"));
     if (m_events.beforeDelete) m_events.beforeDelete(*this);
     const int row = m_current;
-    const uint32_t s = m_view[size_t(row)];
+    const uint32_t s = m_d->view[size_t(row)];
     if (!m_cachedUpdates) {
-        const Slot& slot = m_slots[s];
+        const Slot& slot = m_d->rows[s];
         const uint32_t original = slot.original != kNoBlock ? slot.original : slot.cells;
         writeNow(UpdateSql::Kind::Delete, original, original);
     }
@@ -1076,14 +1213,14 @@ void DataSet::remove() {
         m_bufferModified = false;
         setState(State::Browse);
     }
-    Slot& slot = m_slots[s];
+    Slot& slot = m_d->rows[s];
     emit aboutToRemoveRow(row);
-    m_view.erase(m_view.begin() + row);
+    m_d->view.erase(m_d->view.begin() + row);
     if (!m_cachedUpdates) {
-        m_all.erase(std::find(m_all.begin(), m_all.end(), s));
+        m_d->all.erase(std::find(m_d->all.begin(), m_d->all.end(), s));
     } else if (slot.status == UpdateStatus::Inserted) {
         // Never reached the database: nothing to delete there.
-        m_all.erase(std::find(m_all.begin(), m_all.end(), s));
+        m_d->all.erase(std::find(m_d->all.begin(), m_d->all.end(), s));
         slot.status = UpdateStatus::Unmodified;
         --m_pendingCount;
     } else {
@@ -1094,12 +1231,12 @@ void DataSet::remove() {
         slot.status = UpdateStatus::Deleted;
     }
     m_current = std::clamp(row, 0, std::max(0, recordCount() - 1));
-    m_eof = m_view.empty();
-    m_bof = m_view.empty();
+    m_eof = m_d->view.empty();
+    m_bof = m_d->view.empty();
     emit rowRemoved(row);
     emit currentRowChanged(currentRow());
     if (m_events.afterDelete) m_events.afterDelete(*this);
-    if (m_events.afterScroll && !m_view.empty()) m_events.afterScroll(*this);
+    if (m_events.afterScroll && !m_d->view.empty()) m_events.afterScroll(*this);
     notifyDetails();
 }
 
@@ -1164,7 +1301,7 @@ void DataSet::applyOne(UpdateSql::Kind kind, uint32_t current, uint32_t original
     auto valueOf = [&](const Prepared::Binding& b) {
         if (b.field < 0) return findParam(b.name)->m_value;
         const uint32_t block = b.old ? original : current;
-        return block == kNoBlock ? Value() : cellValue(cell(block + uint32_t(b.field)));
+        return block == kNoBlock ? Value() : cellValue(m_d->cell(block + uint32_t(b.field)));
     };
     if (e.block) {
         Params params;
@@ -1184,7 +1321,7 @@ void DataSet::applyOne(UpdateSql::Kind kind, uint32_t current, uint32_t original
         }
         // Straight from the stored cells: the hot path of a save of many rows. The bytes stay
         // put while the statement runs (nothing is appended during applyUpdates).
-        const Cell& c = cell(block + uint32_t(b.field));
+        const Cell& c = m_d->cell(block + uint32_t(b.field));
         int rc = SQLITE_OK;
         switch (c.kind) {
         case CellKind::Null:
@@ -1194,8 +1331,10 @@ void DataSet::applyOne(UpdateSql::Kind kind, uint32_t current, uint32_t original
             rc = sqlite3_bind_int64(h, b.position, c.i);
             break;
         case CellKind::Float:
-        case CellKind::DateTime:
             rc = sqlite3_bind_double(h, b.position, c.d);
+            break;
+        case CellKind::DateTime:
+            rc = sqlite3_bind_double(h, b.position, toWholeSecond(c.d));
             break;
         case CellKind::Text:
             rc = c.length == 0 ? sqlite3_bind_null(h, b.position)
@@ -1222,7 +1361,7 @@ void DataSet::applyOne(UpdateSql::Kind kind, uint32_t current, uint32_t original
 
 void DataSet::writeNow(UpdateSql::Kind kind, uint32_t current, uint32_t original) {
     if (!m_conn) throw dataSetError(QStringLiteral("Consulta sem conexão com o banco de dados"));
-    Transaction tx(*m_conn);
+    Transaction tx(*m_conn, Transaction::Mode::Save);
     applyOne(kind, current, original);
     tx.commit();
 }
@@ -1233,13 +1372,13 @@ void DataSet::applyUpdates() {
     if (m_pendingCount == 0) return;
     if (!m_conn) throw dataSetError(QStringLiteral("Consulta sem conexão com o banco de dados"));
     std::vector<uint32_t> pending;
-    for (uint32_t s : m_all)
-        if (m_slots[s].status != UpdateStatus::Unmodified) pending.push_back(s);
+    for (uint32_t s : m_d->all)
+        if (m_d->rows[s].status != UpdateStatus::Unmodified) pending.push_back(s);
     std::sort(pending.begin(), pending.end(),
-              [this](uint32_t a, uint32_t b) { return m_slots[a].sequence < m_slots[b].sequence; });
-    Transaction tx(*m_conn);
+              [this](uint32_t a, uint32_t b) { return m_d->rows[a].sequence < m_d->rows[b].sequence; });
+    Transaction tx(*m_conn, Transaction::Mode::Save);
     for (uint32_t s : pending) {
-        const Slot& slot = m_slots[s];
+        const Slot& slot = m_d->rows[s];
         switch (slot.status) {
         case UpdateStatus::Inserted:
             applyOne(UpdateSql::Kind::Insert, slot.cells, kNoBlock);
@@ -1262,15 +1401,15 @@ void DataSet::applyUpdates() {
 void DataSet::commitUpdates() {
     if (!active()) return;
     std::vector<uint32_t> kept;
-    kept.reserve(m_all.size());
-    for (uint32_t s : m_all) {
-        Slot& slot = m_slots[s];
+    kept.reserve(m_d->all.size());
+    for (uint32_t s : m_d->all) {
+        Slot& slot = m_d->rows[s];
         if (slot.status == UpdateStatus::Deleted) continue;
         slot.status = UpdateStatus::Unmodified;
         slot.original = kNoBlock;
         kept.push_back(s);
     }
-    m_all = std::move(kept);
+    m_d->all = std::move(kept);
     m_pendingCount = 0;
     emit rowChanged(-1);
 }
@@ -1279,12 +1418,12 @@ void DataSet::cancelUpdates() {
     if (!active()) return;
     checkBrowseMode();
     if (m_pendingCount == 0 && m_state == State::Browse) return;
-    const uint32_t currentSlot = m_view.empty() ? kNoBlock : m_view[size_t(m_current)];
+    const uint32_t currentSlot = m_d->view.empty() ? kNoBlock : m_d->view[size_t(m_current)];
     emit aboutToReset();
     std::vector<uint32_t> kept;
-    kept.reserve(m_all.size());
-    for (uint32_t s : m_all) {
-        Slot& slot = m_slots[s];
+    kept.reserve(m_d->all.size());
+    for (uint32_t s : m_d->all) {
+        Slot& slot = m_d->rows[s];
         if (slot.status == UpdateStatus::Inserted) {
             slot.status = UpdateStatus::Unmodified;
             continue;
@@ -1294,13 +1433,13 @@ void DataSet::cancelUpdates() {
         slot.status = UpdateStatus::Unmodified;
         kept.push_back(s);
     }
-    m_all = std::move(kept);
-    m_view = m_all;
+    m_d->all = std::move(kept);
+    m_d->view = m_d->all;
     m_pendingCount = 0;
-    const auto it = std::find(m_view.begin(), m_view.end(), currentSlot);
-    m_current = it != m_view.end() ? int(it - m_view.begin())
-                                   : std::clamp(m_current, 0, std::max(0, recordCount() - 1));
-    m_eof = m_bof = m_view.empty();
+    const auto it = std::find(m_d->view.begin(), m_d->view.end(), currentSlot);
+    m_current = it != m_d->view.end() ? int(it - m_d->view.begin())
+                                      : std::clamp(m_current, 0, std::max(0, recordCount() - 1));
+    m_eof = m_bof = m_d->view.empty();
     emit reset();
     emit currentRowChanged(currentRow());
     notifyDetails();

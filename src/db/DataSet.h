@@ -15,41 +15,6 @@
 
 namespace db {
 
-namespace detail {
-// Fixed-size memory chunks shared by all DataSets (see DataSet.cpp).
-constexpr size_t kChunkBytes = size_t(1) << 20;
-char* takeChunk();
-void giveChunk(char* chunk);
-
-// An array of trivially copyable records that grows by pooled chunks and never moves them.
-template <typename T> class ChunkedArray {
-public:
-    static constexpr uint32_t kPerChunk = uint32_t(kChunkBytes / sizeof(T));
-    ChunkedArray() = default;
-    ChunkedArray(const ChunkedArray&) = delete;
-    ChunkedArray& operator=(const ChunkedArray&) = delete;
-    ~ChunkedArray() { clear(); }
-    uint32_t size() const { return m_size; }
-    T& operator[](uint32_t i) { return m_chunks[i / kPerChunk][i % kPerChunk]; }
-    const T& operator[](uint32_t i) const { return m_chunks[i / kPerChunk][i % kPerChunk]; }
-    void push_back(const T& value) {
-        if (m_size / kPerChunk >= m_chunks.size()) m_chunks.push_back(reinterpret_cast<T*>(takeChunk()));
-        new (&m_chunks[m_size / kPerChunk][m_size % kPerChunk]) T(value);
-        ++m_size;
-    }
-    void clear() {
-        for (T* c : m_chunks)
-            giveChunk(reinterpret_cast<char*>(c));
-        m_chunks.clear();
-        m_size = 0;
-    }
-
-private:
-    std::vector<T*> m_chunks;
-    uint32_t m_size = 0;
-};
-} // namespace detail
-
 class Connection;
 class DataSet;
 class Statement;
@@ -64,7 +29,8 @@ public:
     FieldType type() const { return m_type; }
     // Declared length of a text column ("VARCHAR2(40)" -> 40), 0 when unknown.
     int size() const { return m_size; }
-    DataSet& dataSet() const { return *m_dataSet; }
+    DataSet& dataSet() { return *m_dataSet; }
+    const DataSet& dataSet() const { return *m_dataSet; }
 
     QString displayLabel() const { return m_meta.displayLabel.isEmpty() ? m_name : m_meta.displayLabel; }
     void setDisplayLabel(const QString& label) { m_meta.displayLabel = label; }
@@ -207,6 +173,8 @@ public:
     Param& paramByName(const QString& name);
     Param* findParam(const QString& name);
     std::vector<Param>& params() { return m_params; }
+    const std::vector<Param>& params() const { return m_params; }
+    const Param* findParam(const QString& name) const;
     void setParam(const QString& name, const Value& value) { paramByName(name).setValue(value); }
 
     // ---- field definitions (before open)
@@ -234,12 +202,12 @@ public:
     QStringList fieldNames() const;
 
     // ---- navigation
-    int recordCount() const { return int(m_view.size()); }
-    bool isEmpty() const { return m_view.empty(); }
+    int recordCount() const;
+    bool isEmpty() const { return recordCount() == 0; }
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     // 1-based, 0 when empty.
-    int recNo() const { return m_view.empty() ? 0 : m_current + 1; }
+    int recNo() const { return isEmpty() ? 0 : m_current + 1; }
     void setRecNo(int recNo);
     void first();
     void last();
@@ -257,7 +225,7 @@ public:
     QString displayTextAt(int row, int fieldIndex) const;
     UpdateStatus updateStatusAt(int row) const;
     UpdateStatus updateStatus() const {
-        return m_view.empty() ? UpdateStatus::Unmodified : updateStatusAt(m_current);
+        return isEmpty() ? UpdateStatus::Unmodified : updateStatusAt(m_current);
     }
 
     // ---- editing
@@ -287,9 +255,10 @@ public:
     bool updatesPending() const { return m_pendingCount > 0; }
     int pendingCount() const { return m_pendingCount; }
     // Runs the update object's statements for every pending change, in the order the
-    // changes were made. Joins the connection's transaction when one is running (the caller
-    // commits or rolls back); otherwise runs in a transaction of its own. On failure
-    // nothing in memory changes: the changes stay pending and can be applied again.
+    // changes were made, as one save (Transaction::Mode::Save): inside the connection's
+    // running transaction a failure takes back only what this apply wrote and the caller
+    // commits; otherwise it runs in a transaction of its own. On failure nothing in memory
+    // changes: the changes stay pending and can be applied again.
     void applyUpdates();
     // The applied changes become the DataSet's original data.
     void commitUpdates();
@@ -304,9 +273,10 @@ public:
     DataSet* master() const { return m_master; }
 
     Events& events() { return m_events; }
+    const Events& events() const { return m_events; }
 
     // ---- for views: the row being inserted sits in the record list while in insert state.
-    int currentRow() const { return m_view.empty() ? -1 : m_current; }
+    int currentRow() const { return isEmpty() ? -1 : m_current; }
 
 signals:
     void aboutToReset();
@@ -322,50 +292,21 @@ signals:
 
 private:
     friend class Field;
-    enum class CellKind : uint8_t { Null, Integer, Float, Text, DateTime, Blob };
-    struct Cell {
-        union {
-            int64_t i;
-            double d;
-            const char* bytes; // text (UTF-8) or blob, in a chunk that never moves
-        };
-        uint32_t length = 0;
-        CellKind kind = CellKind::Null;
-    };
-    static constexpr uint32_t kNoBlock = 0xFFFFFFFFu;
-    struct Slot {
-        uint32_t cells = 0;           // first cell of the current values
-        uint32_t original = kNoBlock; // first cell of the values read, once modified
-        uint32_t sequence = 0;        // order of the first pending change
-        UpdateStatus status = UpdateStatus::Unmodified;
-    };
-
+    // The records read and edited (DataSet.cpp): cells in pooled chunks, texts as UTF-8.
+    struct Storage;
     void checkActive() const;
     void setState(State state);
     void clearData();
     void readRows(Statement& statement);
     Params bindParams() const;
-    Value cellValue(const Cell& cell) const;
-    Cell makeCell(const Value& value);
+    // Blocks are first cells of a record's values; an all-ones block stands for all null.
     uint32_t appendBlock(const std::vector<Value>& values);
     uint32_t appendNullBlock();
-    // Storage: records of cells in fixed chunks, texts in byte chunks, both reused through
-    // a pool, so that a large query neither copies its rows while growing nor pays the
-    // system again for memory the previous open gave back.
-    Cell& cell(uint32_t index) { return m_cellChunks[index / m_chunkCells][index % m_chunkCells]; }
-    const Cell& cell(uint32_t index) const {
-        return m_cellChunks[index / m_chunkCells][index % m_chunkCells];
-    }
-    Cell* newBlock(uint32_t* index);
-    const char* storeBytes(const char* data, uint32_t length);
-    void releaseStorage();
-    const Cell& cellAt(int row, int fieldIndex) const;
     Value coerce(const Field& field, const Value& value) const;
     void loadBuffer();
     void scrollTo(int row);
     void afterMove(int previousRow);
     void beginInsert(bool append);
-    // Blocks are first cells of a record's values; kNoBlock stands for all null.
     void writeNow(UpdateSql::Kind kind, uint32_t current, uint32_t original);
     void applyOne(UpdateSql::Kind kind, uint32_t current, uint32_t original);
     std::vector<Value> rowValues(uint32_t block) const;
@@ -384,15 +325,7 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldIndex; // upper name -> index
 
-    std::vector<Cell*> m_cellChunks;
-    uint32_t m_chunkCells = 1; // whole records per chunk, times the field count
-    uint32_t m_cellCount = 0;
-    std::vector<char*> m_byteChunks;
-    size_t m_byteFree = 0;                            // room left in the last byte chunk
-    std::vector<std::unique_ptr<char[]>> m_bigValues; // texts and blobs larger than a chunk
-    detail::ChunkedArray<Slot> m_slots;
-    std::vector<uint32_t> m_all;  // every slot in record order, deleted ones included
-    std::vector<uint32_t> m_view; // the slots the user sees
+    std::unique_ptr<Storage> m_d;
     int m_current = 0;
     bool m_eof = true;
     bool m_bof = true;
@@ -402,7 +335,6 @@ private:
     std::vector<bool> m_blobModified;
     bool m_bufferModified = false;
     int m_insertRow = -1;
-    uint32_t m_slotBeforeInsert = kNoBlock;
 
     bool m_readOnly = false;
     bool m_cachedUpdates = true;
@@ -420,5 +352,9 @@ private:
 
     Events m_events;
 };
+
+// DataSets give the memory of their records back to a pool that the next open takes from.
+// The module empties the pool when it is unloaded, so that nothing it allocated outlives it.
+void releasePooledMemory();
 
 } // namespace db

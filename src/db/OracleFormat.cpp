@@ -617,6 +617,19 @@ double truncNumber(double value, int places) {
     return fromDecimal(d);
 }
 
+double floorNumber(double value) {
+    if (!std::isfinite(value)) return value;
+    Decimal d = toDecimal(value);
+    const bool fraction = int(d.digits.size()) > d.point;
+    roundDecimal(d, 0, true);
+    const double whole = fromDecimal(d);
+    return value < 0 && fraction ? whole - 1 : whole;
+}
+
+double ceilNumber(double value) {
+    return -floorNumber(-value);
+}
+
 QString formatNumber(double value, QStringView maskIn) {
     const QString mask = maskIn.toString().toUpper();
     const auto invalid = [&]() {

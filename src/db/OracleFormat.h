@@ -55,6 +55,10 @@ double parseNumber(QStringView text, QStringView mask = {});
 // in decimal as Oracle's NUMBER does (ROUND(2.675, 2) = 2.68).
 double roundNumber(double value, int places);
 double truncNumber(double value, int places);
+// FLOOR and CEIL on the same decimal reading: a product that lands a hair below a whole
+// number (59.99999999999999 minutes of an hour) is that whole number, as on the server.
+double floorNumber(double value);
+double ceilNumber(double value);
 
 // TRUNC(date, fmt) and ROUND(date, fmt) with the usual format units (DD, MM, YYYY, HH, MI, D,
 // IW, Q). ConversionError for others.

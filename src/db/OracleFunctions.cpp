@@ -576,14 +576,102 @@ void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void fnFloor(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
         if (isNull(argv[0])) return sqlite3_result_null(ctx);
-        resultNumber(ctx, std::floor(numberOf(argv[0])));
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_value(ctx, argv[0]);
+        resultNumber(ctx, oracle::floorNumber(numberOf(argv[0])));
     });
 }
 
 void fnCeil(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
         if (isNull(argv[0])) return sqlite3_result_null(ctx);
-        resultNumber(ctx, std::ceil(numberOf(argv[0])));
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_value(ctx, argv[0]);
+        resultNumber(ctx, oracle::ceilNumber(numberOf(argv[0])));
+    });
+}
+
+// The result of + - * read in whole seconds. Dates are day numbers whose differences must
+// come out whole numbers of seconds; floating point misses them by a hair (10:30 - 08:00 is
+// 0.10416666666424135 days, * 24 = 2.49999999994). A real result within a few microseconds of
+// a whole number of seconds (value * 86400 whole, to 5e-6 or a few units in the last place)
+// becomes exactly that number / 86400; anything else, and integers, pass as they are. Values
+// with up to two decimals are such multiples too, so 0.1 + 0.2 comes out 0.3.
+void fnSnap(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_FLOAT) return sqlite3_result_value(ctx, argv[0]);
+    const double d = sqlite3_value_double(argv[0]);
+    if (!std::isfinite(d)) {
+        sqlite3_result_error(ctx, "ORA-01426: estouro numérico", -1);
+        return;
+    }
+    if (std::fabs(d) >= 1.0e9) return sqlite3_result_double(ctx, d);
+    const double seconds = d * 86400.0;
+    const double whole = std::nearbyint(seconds);
+    const double slack = std::max(5.0e-6, std::fabs(seconds) * 4.0e-16);
+    sqlite3_result_double(ctx, std::fabs(seconds - whole) <= slack ? whole / 86400.0 : d);
+}
+
+// A value as a message shows it: quoted, cut short.
+QString shownValue(const QString& text) {
+    const QString t = text.size() > 40 ? text.left(40) + u'…' : text;
+    return u'\'' + t + u'\'';
+}
+
+// The value written into a NUMBER column (vorna_number_in(value, 'SCHEMA.TABLE.COLUMN')):
+// numbers as they are; text that reads as a number (TO_NUMBER without a mask) becomes the
+// number, as the server converts it; any other text raises ORA-01722 naming the column.
+void fnNumberIn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        switch (sqlite3_value_type(argv[0])) {
+        case SQLITE_NULL:
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return sqlite3_result_value(ctx, argv[0]);
+        default:
+            break;
+        }
+        const QString text = qtextOf(argv[0]);
+        try {
+            return resultNumber(ctx, oracle::parseNumber(text));
+        } catch (const ConversionError&) {
+        }
+        throw ConversionError(QStringLiteral("ORA-01722: número inválido (%1) na coluna %2")
+                                  .arg(shownValue(text), qtextOf(argv[1])));
+    });
+}
+
+// The value written into a DATE column (vorna_date_in(value, 'SCHEMA.TABLE.COLUMN')): dates
+// (day numbers) as they are; text in the session's date format ('dd/mm/yyyy', with
+// hh24:mi[:ss]) becomes the date, as the server converts it; other text raises ORA-01858 when
+// it does not begin with a digit, ORA-01861 when it does, naming the column.
+void fnDateIn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        switch (sqlite3_value_type(argv[0])) {
+        case SQLITE_NULL:
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return sqlite3_result_value(ctx, argv[0]);
+        default:
+            break;
+        }
+        const QString text = qtextOf(argv[0]);
+        const QString column = qtextOf(argv[1]);
+        std::optional<double> day;
+        try {
+            day = oracle::parseDateLiteral(text);
+        } catch (const ConversionError& e) {
+            throw ConversionError(e.message() + QStringLiteral(" na coluna ") + column);
+        }
+        if (day) return sqlite3_result_double(ctx, *day);
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty() || !trimmed.front().isDigit())
+            throw ConversionError(
+                QStringLiteral(
+                    "ORA-01858: foi encontrado um caractere não numérico onde se esperava uma data "
+                    "(%1) na coluna %2")
+                    .arg(shownValue(text), column));
+        throw ConversionError(
+            QStringLiteral(
+                "ORA-01861: o literal não corresponde ao formato de data DD/MM/YYYY (%1) na coluna %2")
+                .arg(shownValue(text), column));
     });
 }
 
@@ -753,6 +841,9 @@ struct Registration {
 const Registration kFunctions[] = {
     {"vorna_concat", fnConcat},
     {"vorna_div", fnDiv},
+    {"vorna_snap", fnSnap},
+    {"vorna_date_in", fnDateIn},
+    {"vorna_number_in", fnNumberIn},
     {"vorna_like", fnLike},
     {"vorna_upper", fnUpper},
     {"vorna_lower", fnLower},
@@ -796,6 +887,7 @@ int arity(const char* name, int& maxArgs) {
     };
     static const A kArity[] = {
         {"vorna_concat", -1, -1},  {"vorna_div", 2, 2},        {"vorna_like", 2, 3},
+        {"vorna_snap", 1, 1},      {"vorna_date_in", 2, 2},    {"vorna_number_in", 2, 2},
         {"vorna_upper", 1, 1},     {"vorna_lower", 1, 1},      {"vorna_initcap", 1, 1},
         {"vorna_substr", 2, 3},    {"vorna_instr", 2, 4},      {"vorna_length", 1, 1},
         {"vorna_trim", 3, 3},      {"vorna_ltrim", 1, 2},      {"vorna_rtrim", 1, 2},
@@ -818,10 +910,6 @@ int arity(const char* name, int& maxArgs) {
     return -1;
 }
 
-QString currvalKey(const QString& sequence) {
-    return QStringLiteral("CURRVAL ") + sequence.toLower();
-}
-
 } // namespace
 
 void installOracleFunctions(Connection& c) {
@@ -837,22 +925,13 @@ void installOracleFunctions(Connection& c) {
             if (n == -1) break;
         }
     }
-    // seq.NEXTVAL goes through the connection's sequences; the value is kept for seq.CURRVAL,
-    // which Oracle answers only in the session that drew it.
+    // seq.NEXTVAL goes through the connection's sequences, which keep the value for
+    // seq.CURRVAL (answered only in the session that drew it).
     c.registerFunction(QStringLiteral("vorna_nextval"), 1, [](Connection& conn, const std::vector<Value>& a) {
-        const QString name = a.at(0).toString();
-        const Value v(conn.nextValue(name));
-        conn.setSessionValue(currvalKey(name), v);
-        return v;
+        return Value(conn.nextValue(a.at(0).toString()));
     });
     c.registerFunction(QStringLiteral("vorna_currval"), 1, [](Connection& conn, const std::vector<Value>& a) {
-        const QString name = a.at(0).toString();
-        const Value v = conn.sessionValue(currvalKey(name));
-        if (v.isNull())
-            throw DatabaseError(
-                QStringLiteral("ORA-08002: a sequência %1.CURRVAL ainda não foi definida nesta sessão")
-                    .arg(name.toUpper()));
-        return v;
+        return Value(conn.currentValue(a.at(0).toString()));
     });
     if (c.ownsHandle()) {
         // "name" must never fall back to being the text 'name' when no such column exists:

@@ -4,6 +4,7 @@
 #include "db/OracleLexer.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -350,8 +351,9 @@ struct QueryBlock {
 
 class Parser {
 public:
-    Parser(std::vector<Token> tokens, const OracleTranslator::FunctionLookup& isFunction)
-        : m_t(std::move(tokens)), m_isFunction(isFunction) {}
+    Parser(std::vector<Token> tokens, const OracleTranslator::FunctionLookup& isFunction,
+           const OracleTranslator::TableColumnsLookup& tableColumns)
+        : m_t(std::move(tokens)), m_isFunction(isFunction), m_tableColumns(tableColumns) {}
 
     Translation statement();
 
@@ -458,12 +460,16 @@ private:
         return QStringLiteral("ROWNUM fora da forma WHERE ROWNUM = 1 / ROWNUM <= n / ROWNUM < n");
     }
     QString dateOperand(const Expr& e, const Expr& other) const;
+    using Column = OracleTranslator::Column;
+    std::vector<Column> columnsOf(const QString& physicalTable) const;
+    QString assignedValue(const Expr& e, const QString& physicalTable, const Column* column) const;
     QString oracleColumnName(size_t begin, size_t end) const;
     bool isFunction(const QString& lowerName) const { return m_isFunction && m_isFunction(lowerName); }
 
     std::vector<Token> m_t;
     size_t m_p = 0;
     const OracleTranslator::FunctionLookup& m_isFunction;
+    const OracleTranslator::TableColumnsLookup& m_tableColumns;
     std::vector<QueryBlock*> m_blocks;
     bool m_rownumOk = false;
     int m_depth = 0;
@@ -934,8 +940,10 @@ QString Parser::insert() {
     if (isKind(TokenKind::LeftParen)) unsupported(QStringLiteral("INSERT INTO (subconsulta)"));
     bool dual = false;
     // INSERT INTO schema.table (cols): a table even though a call has the same look.
-    QString out = QStringLiteral("INSERT INTO ") + tableName(dual);
+    const QString target = tableName(dual);
+    QString out = QStringLiteral("INSERT INTO ") + target;
     if (dual) unsupported(QStringLiteral("INSERT em DUAL"));
+    QStringList columns;
     if (isKind(TokenKind::Word) && !notAliasWords().contains(cur().text)) {
         out += QStringLiteral(" AS ") + identifier({cur().text, false});
         next();
@@ -946,24 +954,58 @@ QString Parser::insert() {
             if (!first) out += QStringLiteral(", ");
             const std::vector<NamePart> parts = nameParts();
             out += identifier(parts.back());
+            columns << parts.back().text.toLower();
             if (!accept(TokenKind::Comma)) break;
         }
         expect(TokenKind::RightParen, u"')'");
         out += u')';
     }
+    // Where each value goes: the named columns, or all of the table's in their order.
+    const std::vector<Column> tableColumns = columnsOf(target);
+    std::vector<const Column*> targets;
+    if (columns.isEmpty()) {
+        for (const Column& c : tableColumns)
+            targets.push_back(&c);
+    } else {
+        for (const QString& name : std::as_const(columns)) {
+            const auto it = std::find_if(tableColumns.begin(), tableColumns.end(),
+                                         [&](const Column& c) { return c.name == name; });
+            targets.push_back(it == tableColumns.end() ? nullptr : &*it);
+        }
+    }
+    const auto targetAt = [&](size_t i) { return i < targets.size() ? targets[i] : nullptr; };
     if (acceptWord(u"VALUES")) {
         expect(TokenKind::LeftParen, u"'('");
         out += QStringLiteral(" VALUES (");
-        for (bool first = true;; first = false) {
-            if (!first) out += QStringLiteral(", ");
+        for (size_t i = 0;; ++i) {
+            if (i) out += QStringLiteral(", ");
             const Expr e = operand(expr());
-            out += dateOperand(e, Expr{});
+            out += assignedValue(e, target, targetAt(i));
             if (!accept(TokenKind::Comma)) break;
         }
         expect(TokenKind::RightParen, u"')'");
         out += u')';
     } else if (isWord(u"SELECT") || isWord(u"WITH") || isKind(TokenKind::LeftParen)) {
-        out += u' ' + query();
+        const QString rows = query();
+        // The rows of a query go through the same conversions as VALUES: the query becomes a
+        // named set of rows whose columns are read one by one.
+        QStringList values;
+        bool converted = false;
+        for (size_t i = 0; i < targets.size(); ++i) {
+            const Expr column{QStringLiteral("vorna_c%1").arg(i + 1), Kind::Column, {}};
+            values << assignedValue(column, target, targetAt(i));
+            converted = converted || values.back() != column.sql;
+        }
+        if (converted) {
+            QStringList names;
+            for (qsizetype i = 0; i < values.size(); ++i)
+                names << QStringLiteral("vorna_c%1").arg(i + 1);
+            out += QStringLiteral(" WITH vorna_linhas(") + names.join(QStringLiteral(", ")) +
+                   QStringLiteral(") AS (") + rows + QStringLiteral(") SELECT ") +
+                   values.join(QStringLiteral(", ")) + QStringLiteral(" FROM vorna_linhas");
+        } else {
+            out += u' ' + rows;
+        }
     } else {
         syntax(QStringLiteral("VALUES ou SELECT"));
     }
@@ -975,12 +1017,15 @@ QString Parser::insert() {
 QString Parser::update() {
     expectWord(u"UPDATE");
     bool dual = false;
-    QString out = QStringLiteral("UPDATE ") + tableName(dual);
+    const QString target = tableName(dual);
+    QString out = QStringLiteral("UPDATE ") + target;
     if (dual) unsupported(QStringLiteral("UPDATE em DUAL"));
     const QString alias = tableAlias(true);
     if (!alias.isEmpty()) out += u' ' + alias;
     expectWord(u"SET");
     out += QStringLiteral(" SET ");
+    std::vector<Column> setColumns;
+    bool setColumnsRead = false;
     for (bool first = true;; first = false) {
         if (!first) out += QStringLiteral(", ");
         if (accept(TokenKind::LeftParen)) {
@@ -999,12 +1044,20 @@ QString Parser::update() {
             expect(TokenKind::RightParen, u"')'");
         } else {
             // SQLite takes no qualifier on the columns of SET.
-            out += identifier(nameParts().back());
+            const NamePart column = nameParts().back();
+            out += identifier(column);
             if (!isOp(u"=")) syntax(QStringLiteral("'='"));
             next();
             if (isWord(u"DEFAULT")) unsupported(QStringLiteral("SET coluna = DEFAULT"));
             const Expr e = operand(expr());
-            out += QStringLiteral(" = ") + dateOperand(e, Expr{});
+            if (!setColumnsRead) {
+                setColumns = columnsOf(target);
+                setColumnsRead = true;
+            }
+            const QString lower = column.text.toLower();
+            const auto it = std::find_if(setColumns.begin(), setColumns.end(),
+                                         [&](const Column& c) { return c.name == lower; });
+            out += QStringLiteral(" = ") + assignedValue(e, target, it == setColumns.end() ? nullptr : &*it);
         }
         if (!accept(TokenKind::Comma)) break;
     }
@@ -1175,7 +1228,7 @@ void Parser::blockStatement(size_t begin, size_t end, std::vector<BlockStep>& st
     tokens.push_back({TokenKind::End, m_t[end].pos, QString()});
     for (const Token& t : tokens)
         if (t.isOp(u":=")) unsupported(QStringLiteral("atribuição := em bloco PL/SQL"));
-    Parser sub(std::move(tokens), m_isFunction);
+    Parser sub(std::move(tokens), m_isFunction, m_tableColumns);
     const Token& first = sub.cur();
     if (first.isWord(u"SELECT") || first.isWord(u"WITH"))
         unsupported(QStringLiteral("SELECT ... INTO em bloco PL/SQL"));
@@ -1273,6 +1326,72 @@ QString Parser::dateOperand(const Expr& e, const Expr& other) const {
         if (const auto day = oracle::parseDateLiteral(e.literal)) return numberLiteral(*day);
     } catch (const ConversionError& err) {
         throw TranslationError(err.message());
+    }
+    return e.sql;
+}
+
+std::vector<OracleTranslator::Column> Parser::columnsOf(const QString& physicalTable) const {
+    if (!m_tableColumns) return {};
+    // The table as it is written in the output: "vorna_pec.lote_abate" or a plain name.
+    QString name = physicalTable;
+    if (name.startsWith(u'"') && name.endsWith(u'"') && name.size() >= 2)
+        name = name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return m_tableColumns(name);
+}
+
+namespace {
+
+enum class ColumnClass { Unknown, Number, Date, Text };
+
+ColumnClass classOf(const QString& upperType) {
+    static const QStringList kNumbers = {
+        QStringLiteral("NUMBER"),  QStringLiteral("INTEGER"), QStringLiteral("INT"),
+        QStringLiteral("NUMERIC"), QStringLiteral("DECIMAL"), QStringLiteral("FLOAT"),
+        QStringLiteral("REAL"),    QStringLiteral("DOUBLE"),  QStringLiteral("SMALLINT")};
+    static const QStringList kTexts = {QStringLiteral("VARCHAR2"),  QStringLiteral("VARCHAR"),
+                                       QStringLiteral("NVARCHAR2"), QStringLiteral("CHAR"),
+                                       QStringLiteral("NCHAR"),     QStringLiteral("CLOB"),
+                                       QStringLiteral("TEXT"),      QStringLiteral("LONG")};
+    qsizetype end = 0;
+    while (end < upperType.size() && (upperType[end].isLetterOrNumber() || upperType[end] == u'_'))
+        ++end;
+    const QString base = upperType.left(end);
+    if (base == u"DATE" || base == u"TIMESTAMP") return ColumnClass::Date;
+    if (kNumbers.contains(base)) return ColumnClass::Number;
+    if (kTexts.contains(base)) return ColumnClass::Text;
+    return ColumnClass::Unknown;
+}
+
+} // namespace
+
+QString Parser::assignedValue(const Expr& e, const QString& physicalTable, const Column* column) const {
+    const ColumnClass type = column ? classOf(column->type) : ColumnClass::Unknown;
+    // The column as the user knows it, for the message of a value that does not fit.
+    const auto named = [&](const char16_t* function) {
+        QString table = physicalTable;
+        table.remove(u'"');
+        return QString::fromUtf16(function) + u'(' + e.sql + QStringLiteral(", ") +
+               quoteString(table.toUpper() + u'.' + column->name.toUpper()) + u')';
+    };
+    switch (type) {
+    case ColumnClass::Unknown:
+        // A column of unknown type: a 'dd/mm/yyyy' literal is taken for the date it looks like.
+        return dateOperand(e, Expr{});
+    case ColumnClass::Text:
+        // A date goes in with the session's date format; a text stays what it is.
+        if (e.kind == Kind::Date)
+            return QStringLiteral("vorna_to_char(") + e.sql + QStringLiteral(", 'DD/MM/RRRR')");
+        return e.sql;
+    case ColumnClass::Number:
+        if (e.kind == Kind::Number || e.kind == Kind::Null || e.kind == Kind::Date) return e.sql;
+        return named(u"vorna_number_in");
+    case ColumnClass::Date:
+        if (e.kind == Kind::String) {
+            const QString day = dateOperand(e, Expr{});
+            if (day != e.sql) return day;
+        }
+        if (e.kind == Kind::Number || e.kind == Kind::Null || e.kind == Kind::Date) return e.sql;
+        return named(u"vorna_date_in");
     }
     return e.sql;
 }
@@ -1390,8 +1509,52 @@ Expr Parser::predicate() {
     return left;
 }
 
+// Long chains of + - * / and || are built in place, each operand appended once: the cost of
+// a chain grows with its length, not with its square. Division becomes a call wrapped around
+// everything before it; the calls are counted and opened in front once, when the chain ends.
+//
+// Dates are day numbers, and a date difference taken in floating point misses its whole
+// number of seconds by a hair (an hour of 0.99999999994 days * 24). The result of a chain of
+// + - * is therefore read in whole seconds by vorna_snap(): a value within a few microseconds
+// of a whole number of seconds (value * 86400 whole) becomes exactly that, so (B - A) * 24 of
+// an hour is 1 and (B - A) * 1440 of it is 60. A chain of numeric literals only is left as
+// written.
+struct Chain {
+    explicit Chain(Expr first) : acc(std::move(first)), constant(acc.kind == Kind::Number) {}
+    Expr acc;
+    int divisions = 0;       // vorna_div calls still to be opened in front
+    bool arithmetic = false; // + - or * met: the result goes through vorna_snap
+    bool constant;           // every operand so far a numeric literal
+    Expr take() {
+        if (divisions > 0) {
+            static const QString kName = QStringLiteral("vorna_div(");
+            QString head;
+            head.reserve(kName.size() * divisions + acc.sql.size());
+            for (int i = 0; i < divisions; ++i)
+                head += kName;
+            acc.sql = head + acc.sql;
+            divisions = 0;
+        }
+        if (arithmetic && !constant) acc.sql = QStringLiteral("vorna_snap(") + acc.sql + u')';
+        arithmetic = false;
+        return acc;
+    }
+    void divide(const QString& rhs) {
+        acc.sql += QStringLiteral(", ");
+        acc.sql += rhs;
+        acc.sql += u')';
+        ++divisions;
+    }
+    void append(QStringView op, const Expr& rhs) {
+        acc.sql += op;
+        acc.sql += rhs.sql;
+        arithmetic = true;
+        constant = constant && rhs.kind == Kind::Number;
+    }
+};
+
 Expr Parser::additive() {
-    Expr acc = multiplicative();
+    Chain chain{multiplicative()};
     QStringList parts; // the operands of a run of ||
     auto concatOperand = [](const Expr& e) {
         // A date goes into text with the session's date format, as Oracle does.
@@ -1401,61 +1564,82 @@ Expr Parser::additive() {
     };
     auto closeConcat = [&]() {
         if (parts.isEmpty()) return;
-        acc = {QStringLiteral("vorna_concat(") + parts.join(QStringLiteral(", ")) + u')', Kind::Text, {}};
+        chain.acc = {
+            QStringLiteral("vorna_concat(") + parts.join(QStringLiteral(", ")) + u')', Kind::Text, {}};
+        chain.constant = false;
         parts.clear();
     };
     for (;;) {
         if (isOp(u"||")) {
             next();
-            if (parts.isEmpty()) parts << concatOperand(operand(acc));
+            if (parts.isEmpty()) parts << concatOperand(operand(chain.take()));
             parts << concatOperand(operand(multiplicative()));
         } else if (isOp(u"+") || isOp(u"-")) {
-            const QString op = cur().text;
+            const bool minus = isOp(u"-");
             next();
             closeConcat();
             const Expr rhs = operand(multiplicative());
-            operand(acc);
+            operand(chain.acc);
             Kind k = Kind::Other;
-            if (acc.kind == Kind::Date && rhs.kind != Kind::Date)
+            if (chain.acc.kind == Kind::Date && rhs.kind != Kind::Date)
                 k = Kind::Date;
-            else if (op == u"+" && rhs.kind == Kind::Date)
+            else if (!minus && rhs.kind == Kind::Date)
                 k = Kind::Date;
-            acc = {acc.sql + u' ' + op + u' ' + rhs.sql, k, {}};
+            chain.append(minus ? u" - " : u" + ", rhs);
+            chain.acc.kind = k;
+            chain.acc.literal.clear();
         } else {
             break;
         }
     }
     closeConcat();
-    return acc;
+    return chain.take();
 }
 
 Expr Parser::multiplicative() {
-    Expr acc = unary();
+    Chain chain{unary()};
     for (;;) {
         if (isOp(u"*")) {
             next();
             const Expr rhs = operand(unary());
-            acc = {operand(acc).sql + QStringLiteral(" * ") + rhs.sql, Kind::Other, {}};
-        } else if (isOp(u"/")) {
-            next();
-            const Expr rhs = operand(unary());
-            operand(acc);
-            // Oracle never divides as integers. Constant divisions are worked out here.
-            if (acc.kind == Kind::Number && rhs.kind == Kind::Number) {
-                const double a = acc.sql.toDouble(), b = rhs.sql.toDouble();
-                if (b != 0) {
-                    acc = {numberLiteral(a / b), Kind::Number, {}};
+            operand(chain.acc);
+            if (chain.divisions == 0 && !chain.arithmetic && isIntegerLiteral(chain.acc.sql) &&
+                isIntegerLiteral(rhs.sql)) {
+                // 24 * 60: worked out here when it stays exact.
+                bool ok = false;
+                const qlonglong a = chain.acc.sql.toLongLong(&ok), b = rhs.sql.toLongLong(&ok);
+                qlonglong product = 0;
+                if (ok && !__builtin_mul_overflow(a, b, &product) &&
+                    std::llabs(product) < 9000000000000000LL) {
+                    chain.acc = {QString::number(product), Kind::Number, {}};
                     continue;
                 }
             }
-            acc = {QStringLiteral("vorna_div(") + acc.sql + QStringLiteral(", ") + rhs.sql + u')',
-                   Kind::Other,
-                   {}};
+            chain.append(u" * ", rhs);
+            chain.acc.kind = Kind::Other;
+            chain.acc.literal.clear();
+        } else if (isOp(u"/")) {
+            next();
+            const Expr rhs = operand(unary());
+            operand(chain.acc);
+            // Oracle never divides as integers. Constant divisions are worked out here.
+            if (chain.divisions == 0 && !chain.arithmetic && chain.acc.kind == Kind::Number &&
+                rhs.kind == Kind::Number) {
+                const double a = chain.acc.sql.toDouble(), b = rhs.sql.toDouble();
+                if (b != 0) {
+                    chain.acc = {numberLiteral(a / b), Kind::Number, {}};
+                    continue;
+                }
+            }
+            chain.divide(rhs.sql);
+            chain.constant = chain.constant && rhs.kind == Kind::Number;
+            chain.acc.kind = Kind::Other;
+            chain.acc.literal.clear();
         } else {
             break;
         }
     }
-    return acc;
+    return chain.take();
 }
 
 Expr Parser::unary() {
@@ -1913,7 +2097,8 @@ Expr Parser::castExpr() {
 
 // ==== OracleTranslator =======================================================================
 
-OracleTranslator::OracleTranslator(FunctionLookup isFunction) : m_isFunction(std::move(isFunction)) {}
+OracleTranslator::OracleTranslator(FunctionLookup isFunction, TableColumnsLookup tableColumns)
+    : m_isFunction(std::move(isFunction)), m_tableColumns(std::move(tableColumns)) {}
 
 bool OracleTranslator::isSchemaName(const QString& upperName) {
     return schemaNames().contains(upperName);
@@ -1929,7 +2114,7 @@ std::shared_ptr<const Translation> OracleTranslator::translate(const QString& or
 }
 
 Translation OracleTranslator::translateUncached(const QString& oracleSql) const {
-    Parser parser(oracle::tokenize(oracleSql), m_isFunction);
+    Parser parser(oracle::tokenize(oracleSql), m_isFunction, m_tableColumns);
     return parser.statement();
 }
 

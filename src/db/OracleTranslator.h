@@ -38,8 +38,19 @@ struct Translation {
 class OracleTranslator {
 public:
     using FunctionLookup = std::function<bool(const QString& lowerQualifiedName)>;
+    // The columns of a table in their order, each with its declared type ("DATE",
+    // "VARCHAR2(30)", "NUMBER(10)"); empty when the table is unknown. A value written into a
+    // column takes the column's type, as the server converts it: 'dd/mm/yyyy' into a DATE
+    // column is the date, into a VARCHAR2 column the text; text that is no number for a NUMBER
+    // column (no date for a DATE column) raises ORA-01722 (ORA-01858/ORA-01861) naming the
+    // column.
+    struct Column {
+        QString name; // lower case
+        QString type; // upper case
+    };
+    using TableColumnsLookup = std::function<std::vector<Column>(const QString& physicalTable)>;
 
-    explicit OracleTranslator(FunctionLookup isFunction = {});
+    explicit OracleTranslator(FunctionLookup isFunction = {}, TableColumnsLookup tableColumns = {});
 
     std::shared_ptr<const Translation> translate(const QString& oracleSql);
     void clearCache() { m_cache.clear(); }
@@ -57,6 +68,7 @@ private:
     static constexpr qsizetype kMaxCached = 4096;
 
     FunctionLookup m_isFunction;
+    TableColumnsLookup m_tableColumns;
     QHash<QString, std::shared_ptr<const Translation>> m_cache;
 };
 

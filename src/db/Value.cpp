@@ -26,6 +26,12 @@ double toDayNumber(const QDateTime& dateTime) {
     return toDayNumber(dateTime.date()) + double(t.msecsSinceStartOfDay()) / kMsPerDay;
 }
 
+double toWholeSecond(double dayNumber) {
+    // Beyond any calendar date the value is left as it is (and refused where it is used).
+    if (!(std::fabs(dayNumber) < 1.0e8)) return dayNumber;
+    return std::round(dayNumber * 86400.0) / 86400.0;
+}
+
 QDateTime fromDayNumber(double dayNumber) {
     // Round to the millisecond first so that 0.9999999 of a day does not fall back a day.
     const auto totalMs = static_cast<int64_t>(std::llround(dayNumber * kMsPerDay));

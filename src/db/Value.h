@@ -18,6 +18,10 @@ enum class FieldType { Null, Integer, Float, Text, DateTime, Blob };
 double toDayNumber(const QDateTime& dateTime);
 double toDayNumber(const QDate& date);
 QDateTime fromDayNumber(double dayNumber);
+// The day number of the nearest whole second. The server's DATE keeps no fractions of a
+// second; every date the engine stores, binds or hands out as SYSDATE goes through here, so
+// that the difference of two dates is an exact number of seconds.
+double toWholeSecond(double dayNumber);
 
 // One value of a column, parameter or field.
 class Value {

@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/ConnectionRegistry.h"
+#include "db/DataSet.h"
 #include "frame/Guard.h"
 #include "frame/Routines.h"
 #include "frame/TDataModule_Library.h"
@@ -211,6 +212,7 @@ void VornaModule::LibExit() {
     setF_Erro(nullptr);
     delete DataModule_Library();
     setDataModule_Library(nullptr);
+    db::releasePooledMemory();
 }
 
 std::vector<QWidget*> VornaModule::ownedWindows() const {

@@ -155,20 +155,16 @@ void TF_DetailGrid5::ExcluiRegistro(db::DataSet* MTable, bool Pergunta, int Reto
     }
     if (Retorno != kYes) return;
     MainTable = MTable;
-    db::Connection& c = connection();
-    if (!c.inTransaction()) c.startTransaction();
+    // Inside a transaction of the caller the delete is a savepoint of it: a failure takes back
+    // only the delete's own writes, and the caller commits.
+    db::Transaction save(connection(), db::Transaction::Mode::Save);
     try {
         MainTable->remove();
         MainTable->applyUpdates();
         OnCommit(true);
-        if (c.inTransaction()) c.commit();
+        save.commit();
     } catch (...) {
-        if (c.inTransaction()) {
-            try {
-                c.rollback();
-            } catch (...) {
-            }
-        }
+        save.rollback();
         Cancela();
         throw;
     }
@@ -185,20 +181,14 @@ void TF_DetailGrid5::Altera() {
 }
 
 void TF_DetailGrid5::Grava() {
-    db::Connection& c = connection();
-    if (!c.inTransaction()) c.startTransaction();
+    db::Transaction save(connection(), db::Transaction::Mode::Save);
     try {
         if (editing(MainTable)) MainTable->post();
         MainTable->applyUpdates();
         OnCommit(false);
-        if (c.inTransaction()) c.commit();
+        save.commit();
     } catch (...) {
-        if (c.inTransaction()) {
-            try {
-                c.rollback();
-            } catch (...) {
-            }
-        }
+        save.rollback();
         // The user corrects the record where it was.
         try {
             Altera();

@@ -72,11 +72,16 @@ public:
     void NovoRegistro(db::DataSet* MTable);
     void AlteraRegistro(db::DataSet* MTable);
     void ConsultaRegistro(db::DataSet* MTable);
-    // Retorno: the answer assumed when not asking (6 = yes).
+    // Retorno: the answer assumed when not asking (6 = yes). A failed delete leaves the file
+    // as it was and brings the record back.
     void ExcluiRegistro(db::DataSet* MTable, bool Pergunta, int Retorno);
 
     void Novo();
     void Altera();
+    // Post, apply and OnCommit(false) as one save (db::Transaction::Mode::Save): its own
+    // transaction, or a savepoint inside one the caller started (the caller then commits).
+    // A failure leaves the file as it was, keeps the pending changes and puts the record
+    // back in edit.
     void Grava();
     void Cancela();
     void ExecutaOnExit();

@@ -96,6 +96,22 @@ QString readableError(const QString& raw) {
     if (oraNull.match(text).hasMatch()) return QStringLiteral("Campo obrigatório não informado.");
     if (const auto m = check.match(text); m.hasMatch())
         return QStringLiteral("Valor não permitido pela regra %1.").arg(oracleName(m.captured(1)));
+    // A value of the wrong type for its column: the engine names the value and the column.
+    static const QRegularExpression notNumber(QStringLiteral("ORA-01722: .*?\\((.*)\\) na coluna (\\S+)$"));
+    static const QRegularExpression notDate(
+        QStringLiteral("ORA-01(?:858|861): .*?\\((.*)\\) na coluna (\\S+)$"));
+    static const QRegularExpression noSuchDate(QStringLiteral("ORA-01847: .*? (\'.*\') na coluna (\\S+)$"));
+    static const QRegularExpression badTime(QStringLiteral("ORA-01850: .*? (\'.*\') na coluna (\\S+)$"));
+    if (const auto m = notNumber.match(text); m.hasMatch())
+        return QStringLiteral("O valor %1 informado em %2 não é um número.")
+            .arg(m.captured(1), m.captured(2));
+    if (const auto m = notDate.match(text); m.hasMatch())
+        return QStringLiteral("O valor %1 informado em %2 não é uma data válida (use dd/mm/aaaa).")
+            .arg(m.captured(1), m.captured(2));
+    if (const auto m = noSuchDate.match(text); m.hasMatch())
+        return QStringLiteral("A data %1 informada em %2 não existe.").arg(m.captured(1), m.captured(2));
+    if (const auto m = badTime.match(text); m.hasMatch())
+        return QStringLiteral("A hora de %1 informada em %2 não existe.").arg(m.captured(1), m.captured(2));
     if (text.contains(u"database is locked") || text.contains(u"database table is locked"))
         return QStringLiteral(
             "O banco de dados está ocupado por outra sessão. Tente novamente em instantes.");

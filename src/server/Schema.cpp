@@ -1,5 +1,7 @@
 #include "server/Schema.h"
 
+#include "server/ServerState.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
@@ -387,27 +389,52 @@ int createOrUpgradeIntegration(db::Connection& integrationConn) {
 
 namespace {
 
-template <size_t N> void syncSome(db::Connection& conn, const SequenceDef (&defs)[N]) {
+// Moves the sequences kept by each of `keepers` past the greatest key of their tables in
+// `conn`'s file (never backwards).
+template <size_t N>
+void syncSome(db::Connection& conn, std::initializer_list<db::Connection*> keepers,
+              const SequenceDef (&defs)[N]) {
     for (const SequenceDef& d : defs) {
         db::Statement t = conn.prepareNative(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = :T"));
         t.bind(db::Params{{QStringLiteral("T"), QString::fromLatin1(d.table)}});
         if (!t.next()) continue;
-        const QString sql = QStringLiteral("UPDATE \"vorna.sequences\" SET last_value = MAX(last_value, "
-                                           "(SELECT COALESCE(MAX(%1), 0) FROM \"%2\")) WHERE name = :N")
-                                .arg(QString::fromLatin1(d.keyColumn), QString::fromLatin1(d.table));
-        db::Statement s = conn.prepareNative(sql);
-        s.bind(db::Params{{QStringLiteral("N"), QString::fromLatin1(d.name)}});
-        s.execute();
+        db::Statement m =
+            conn.prepareNative(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM \"%2\"")
+                                   .arg(QString::fromLatin1(d.keyColumn), QString::fromLatin1(d.table)));
+        const db::Value max = m.next() ? m.value(0) : db::Value(0);
+        const db::Params params{{QStringLiteral("M"), max},
+                                {QStringLiteral("N"), QString::fromLatin1(d.name)}};
+        for (db::Connection* c : keepers) {
+            if (!c) continue;
+            // The session's own table: an attached file may hold one of the same name.
+            db::Statement s = c->prepareNative(
+                QStringLiteral("UPDATE %1\"vorna.sequences\" SET last_value = MAX(last_value, :M) "
+                               "WHERE name = :N AND last_value < :M")
+                    .arg(c == &conn ? QStringLiteral("main.") : QString()));
+            s.bind(params);
+            s.execute();
+        }
     }
 }
 
 } // namespace
 
 void syncSequences(db::Connection& conn) {
-    syncSome(conn, kSequences);
-    syncSome(conn, kSequencesV2);
-    syncSome(conn, kSequencesV6);
-    syncSome(conn, kIntegrationSequences);
+    // Where the server is installed, the values are drawn from the integration file's
+    // sequences: they move past the keys too.
+    const auto state = detail::stateOf(conn);
+    db::Connection* keeper = state && state->writer && state->writer != &conn ? state->writer : nullptr;
+    syncSome(conn, {&conn, keeper}, kSequences);
+    syncSome(conn, {&conn, keeper}, kSequencesV2);
+    syncSome(conn, {&conn, keeper}, kSequencesV6);
+    syncSome(conn, {&conn, keeper}, kIntegrationSequences);
+}
+
+void detail::moveSequencesPastKeys(db::Connection& plant, db::Connection& keeper) {
+    syncSome(plant, {&keeper}, kSequences);
+    syncSome(plant, {&keeper}, kSequencesV2);
+    syncSome(plant, {&keeper}, kSequencesV6);
+    syncSome(plant, {&keeper}, kIntegrationSequences);
 }
 
 QStringList plantObjects() {

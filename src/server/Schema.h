@@ -39,6 +39,9 @@ int createOrUpgradeIntegration(db::Connection& integrationConn);
 void syncSequences(db::Connection& conn);
 
 namespace detail {
+// Moves the sequences that `keeper` draws past the greatest keys of the plant's tables (a
+// lost or older keeper file never hands out a key already taken).
+void moveSequencesPastKeys(db::Connection& plant, db::Connection& keeper);
 extern const char* const kPlantTablesV1;
 extern const char* const kPlantTablesV2;
 extern const char* const kPlantTablesV6;

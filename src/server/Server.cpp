@@ -101,15 +101,35 @@ void installIntegration(db::Connection& conn, detail::ServerState& state, bool c
     attach(conn, integrationPathFor(plant), QString::fromLatin1(kIntegrationSchema), true);
 }
 
-void registerSequenceRouting(db::Connection& conn, const std::shared_ptr<detail::ServerState>& state) {
-    // The log's sequences live in the log's file; every other one in the plant file.
-    conn.registerFunction(QStringLiteral("vorna_nextval"), 1,
-                          [state](db::Connection& c, const std::vector<db::Value>& a) -> db::Value {
-                              const QString name = a[0].toString();
-                              if (name.trimmed().toLower().startsWith(u"vorna_mat.sq_integracao"))
-                                  return db::Value(state->writer->nextValue(name.trimmed()));
-                              return db::Value(c.nextValue(name));
-                          });
+// Sequence values are drawn by the integration file's own connection: committed at once,
+// outside the session's transaction, so that a key handed out before a rollback (and kept in
+// a window's pending changes) is never handed out again to anybody. The plant file's own
+// sequence table is where a new file and older programs keep them; its values are carried
+// over (never backwards) every time the server is installed.
+void routeSequences(db::Connection& conn, const std::shared_ptr<detail::ServerState>& state) {
+    db::Connection* keeper = state->writer;
+    if (keeper == &conn) return; // a plant without a file keeps its sequences itself
+    keeper->executeNative(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS \"vorna.sequences\"("
+                       "name TEXT PRIMARY KEY, last_value INTEGER NOT NULL, increment INTEGER NOT NULL)"));
+    db::Statement plant = conn.prepareNative(QStringLiteral(
+        "SELECT name, last_value, increment FROM main.\"vorna.sequences\" WHERE name IS NOT NULL"));
+    db::Statement carry = keeper->prepareNative(
+        QStringLiteral("INSERT INTO \"vorna.sequences\"(name, last_value, increment) VALUES (:N, :V, :I) "
+                       "ON CONFLICT(name) DO UPDATE SET last_value = MAX(last_value, excluded.last_value)"));
+    db::Transaction tx(*keeper);
+    while (plant.next()) {
+        carry.bind(db::Params{{QStringLiteral("N"), plant.value(0)},
+                              {QStringLiteral("V"), plant.value(1)},
+                              {QStringLiteral("I"), plant.value(2)}});
+        carry.execute();
+    }
+    detail::moveSequencesPastKeys(conn, *keeper);
+    tx.commit();
+    conn.setSequenceSource({[state](const QString& name) { return state->writer->nextLocalValue(name); },
+                            [state](const QString& name, int64_t start, int64_t increment) {
+                                state->writer->createLocalSequence(name, start, increment);
+                            }});
 }
 
 // The clients' own session for the log: a connection on the log's file of the session's plant.
@@ -139,6 +159,7 @@ void install(db::Connection& conn, const InstallOptions& options) {
 
     auto state = std::make_shared<detail::ServerState>();
     installIntegration(conn, *state, options.createOrUpgrade);
+    routeSequences(conn, state);
     registerSequenceRouting(conn, state);
     detail::registerCorePackages(conn);
     detail::registerCattlePackages(conn);

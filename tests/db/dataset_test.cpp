@@ -67,17 +67,16 @@ protected:
         return rows;
     }
 
-    // What the detail windows do to save: join or start a transaction, post, apply, commit;
-    // on failure roll back and put the record back into edit.
+    // What the detail windows do to save: post and apply as one save; on failure the record
+    // goes back into edit.
     void grava(DataSet& ds) {
-        const bool started = !m_conn->inTransaction();
-        if (started) m_conn->startTransaction();
+        db::Transaction save(*m_conn, db::Transaction::Mode::Save);
         try {
             ds.post();
             ds.applyUpdates();
-            if (m_conn->inTransaction()) m_conn->commit();
+            save.commit();
         } catch (...) {
-            if (m_conn->inTransaction()) m_conn->rollback();
+            save.rollback();
             ds.edit();
             throw;
         }
@@ -802,3 +801,58 @@ TEST_F(DataSetTest, RefreshRefusesToDropPendingChanges) {
 }
 
 } // namespace
+
+// Records are kept in blocks that start small and grow with the rows read: a query of any
+// size keeps every value, through edits, inserts and deletes, and what one DataSet gives back
+// serves the next, also after the pooled memory was released.
+TEST_F(DataSetTest, RecordsOfAnySizeKeepTheirValues) {
+    m_conn->executeNative(
+        QStringLiteral("CREATE TABLE numero(id INTEGER PRIMARY KEY, nome VARCHAR2(40), valor NUMBER(12,2));"
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 70000) "
+                       "INSERT INTO numero SELECT i, 'número ' || i, i / 4.0 FROM n;"));
+    UpdateSql update;
+    update.setInsertSql({QStringLiteral("INSERT INTO numero (id, nome, valor) VALUES (:ID, :NOME, :VALOR)")});
+    update.setModifySql({QStringLiteral("UPDATE numero SET nome = :NOME WHERE id = :OLD_ID")});
+    update.setDeleteSql({QStringLiteral("DELETE FROM numero WHERE id = :OLD_ID")});
+    const auto expected = [](int id) { return QStringLiteral("número %1").arg(id); };
+    for (const int rows : {0, 1, 2, 15, 16, 17, 300, 5000, 70000}) {
+        SCOPED_TRACE(rows);
+        DataSet ds(m_conn.get());
+        ds.setSql(QStringLiteral("SELECT id, nome, valor FROM numero WHERE id <= :N ORDER BY id"));
+        ds.setParam(QStringLiteral("N"), rows);
+        ds.setUpdateObject(&update);
+        ds.open();
+        ASSERT_EQ(ds.recordCount(), rows);
+        // New records and changed ones go into the same blocks as the ones read.
+        for (int i = 1; i <= 20; ++i) {
+            ds.append();
+            ds.fieldByName(QStringLiteral("ID")).setValue(100000 + i);
+            ds.fieldByName(QStringLiteral("NOME")).setValue(expected(100000 + i));
+            ds.post();
+        }
+        if (rows > 0) {
+            ds.first();
+            ds.edit();
+            ds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("primeiro"));
+            ds.post();
+        }
+        ASSERT_EQ(ds.recordCount(), rows + 20);
+        int wrong = 0;
+        for (int r = 0; r < ds.recordCount(); ++r) {
+            const int id = int(ds.valueAt(r, 0).toInt());
+            const QString name = ds.valueAt(r, 1).toString();
+            const bool ok = id == (r < rows ? r + 1 : 100000 + r - rows + 1) &&
+                            name == (r == 0 && rows > 0 ? QStringLiteral("primeiro") : expected(id)) &&
+                            (r >= rows || ds.valueAt(r, 2).toDouble() == id / 4.0);
+            wrong += ok ? 0 : 1;
+        }
+        EXPECT_EQ(wrong, 0);
+        ds.cancelUpdates();
+        EXPECT_EQ(ds.recordCount(), rows);
+        if (rows > 0) {
+            EXPECT_EQ(ds.valueAt(0, 1).toString(), expected(1));
+        }
+        ds.close();
+        if (rows == 5000) releasePooledMemory();
+    }
+}

@@ -4,11 +4,16 @@
 
 #include "db/Connection.h"
 #include "db/OracleFormat.h"
+#include "server/Schema.h"
+#include "server/Server.h"
 
 #include <QDate>
+#include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <set>
 
 using db::Connection;
 using db::Params;
@@ -20,14 +25,21 @@ Value day(int y, int m, int d, int h = 0, int mi = 0, int s = 0) {
     return Value::dateTime(db::oracle::dayNumber(y, m, d, h, mi, s));
 }
 
-// The fixture's plant: three slaughter lots, species, the host's session rows, a server
-// function and procedures, a sequence.
+// The fixture's plant: a plant file with the server installed, as every session runs, whose
+// slaughter lots, species and session rows are replaced by small tables of known rows; a
+// server function and procedures, a sequence.
 class Plant {
 public:
     Plant() {
         EXPECT_TRUE(dir.isValid());
         conn = Connection::open(dir.filePath(QStringLiteral("plant.db")));
+        server::install(*conn);
         conn->executeNative(QStringLiteral(R"(
+PRAGMA foreign_keys = OFF;
+DROP TABLE "vorna_pec.lote_abate";
+DROP TABLE "vorna_pec.especie_gado";
+DROP TABLE "vorna.vorna_session";
+PRAGMA foreign_keys = ON;
 CREATE TABLE "vorna_pec.lote_abate"(
   id_lote_abate INTEGER PRIMARY KEY,
   numero_lote VARCHAR2(20),
@@ -36,7 +48,8 @@ CREATE TABLE "vorna_pec.lote_abate"(
   peso NUMBER(12,2),
   observacoes VARCHAR2(200),
   situacao_lote CHAR(1) NOT NULL CHECK (situacao_lote IN ('C', 'F')),
-  id_especie_gado INTEGER REFERENCES "vorna_pec.especie_gado"(id_especie_gado));
+  id_especie_gado INTEGER REFERENCES "vorna_pec.especie_gado"(id_especie_gado),
+  sequencia NUMBER(10));
 CREATE TABLE "vorna_pec.especie_gado"(
   id_especie_gado INTEGER PRIMARY KEY,
   descricao VARCHAR2(40) UNIQUE,
@@ -47,7 +60,8 @@ INSERT INTO "vorna.vorna_session" VALUES ('*BDE*PASSWORD', 2), ('*BDE*USER NAME'
   ('*bde*minusculo', 4);
 )"));
         auto insert = conn->prepareNative(QStringLiteral(
-            R"(INSERT INTO "vorna_pec.lote_abate" VALUES (:ID, :NUMERO, :DATA, :QTD, :PESO, :OBS, :SIT, :ESP))"));
+            R"(INSERT INTO "vorna_pec.lote_abate"(id_lote_abate, numero_lote, data, quantidade, peso, observacoes,
+ situacao_lote, id_especie_gado) VALUES (:ID, :NUMERO, :DATA, :QTD, :PESO, :OBS, :SIT, :ESP))"));
         const std::vector<std::vector<Value>> lots = {
             {1, u"L001", day(2024, 2, 1, 8, 30), 10, 1234.5, u"Açúcar ção", u"C", 1},
             {2, u"l002", day(2024, 2, 1, 14, 0), 5, nullptr, nullptr, u"F", 2},
@@ -80,7 +94,27 @@ INSERT INTO "vorna.vorna_session" VALUES ('*BDE*PASSWORD', 2), ('*BDE*USER NAME'
                                                                                 db::CallArgs& a) {
             c.setSessionValue(QStringLiteral("EXPORTADO"), Value(a[0].toString() + u'|' + a[1].toString()));
         });
-        conn->createSequence(QStringLiteral("VORNA_PEC.SQ_LOTE_ABATE"), 100);
+        // Writes a lot, then fails on a duplicate species: a procedure that leaves nothing.
+        conn->registerProcedure(
+            QStringLiteral("vorna_pec.pkg_lote_abate.encerra_lote"), [](Connection& c, db::CallArgs& a) {
+                Params p{{QStringLiteral("ID"), a[0]}};
+                c.execute(QStringLiteral("UPDATE VORNA_PEC.LOTE_ABATE SET SITUACAO_LOTE = 'F' "
+                                         "WHERE ID_LOTE_ABATE = :ID"),
+                          p);
+                c.execute(QStringLiteral("INSERT INTO VORNA_PEC.ESPECIE_GADO "
+                                         "(ID_ESPECIE_GADO, DESCRICAO) VALUES (50, 'Boi')"));
+            });
+        // Writes in a transaction of its own, as server code may.
+        conn->registerProcedure(QStringLiteral("vorna_pec.pkg_lote_abate.zera_quantidade"),
+                                [](Connection& c, db::CallArgs& a) {
+                                    db::Transaction tx(c);
+                                    Params p{{QStringLiteral("ID"), a[0]}};
+                                    c.execute(QStringLiteral("UPDATE VORNA_PEC.LOTE_ABATE SET QUANTIDADE = 0 "
+                                                             "WHERE ID_LOTE_ABATE = :ID"),
+                                              p);
+                                    tx.commit();
+                                });
+        conn->createSequence(QStringLiteral("VORNA_PEC.SQ_LOTE_TESTE"), 100);
     }
 
     QTemporaryDir dir;
@@ -214,11 +248,11 @@ const QueryCase kCases[] = {
 
     // ---- sequences, DUAL -------------------------------------------------------------------
     {"NextvalThenCurrval",
-     u"SELECT VORNA_PEC.SQ_LOTE_ABATE.NEXTVAL SEQUENCIAL, VORNA_PEC.SQ_LOTE_ABATE.CURRVAL ATUAL FROM DUAL",
+     u"SELECT VORNA_PEC.SQ_LOTE_TESTE.NEXTVAL SEQUENCIAL, VORNA_PEC.SQ_LOTE_TESTE.CURRVAL ATUAL FROM DUAL",
      {{100, 100}}},
     {"NextvalInInsert",
      u"INSERT INTO VORNA_PEC.ESPECIE_GADO (ID_ESPECIE_GADO, DESCRICAO) VALUES "
-     u"(VORNA_PEC.SQ_LOTE_ABATE.NEXTVAL, 'Ovino')",
+     u"(VORNA_PEC.SQ_LOTE_TESTE.NEXTVAL, 'Ovino')",
      {{100, u"Ovino"}},
      {},
      u"SELECT ID_ESPECIE_GADO, DESCRICAO FROM VORNA_PEC.ESPECIE_GADO WHERE DESCRICAO = 'Ovino'"},
@@ -450,6 +484,64 @@ const QueryCase kCases[] = {
      {{2}},
      {{QStringLiteral("ID_LOTE_ABATE"), 3}},
      u"SELECT COUNT(*) FROM VORNA_PEC.LOTE_ABATE"},
+
+    // ---- a value written takes the type of its column ---------------------------------------
+    {"DateTextIntoVarcharStaysText",
+     u"UPDATE VORNA_PEC.LOTE_ABATE SET NUMERO_LOTE = '01/02/2024', OBSERVACOES = :OBS WHERE ID_LOTE_ABATE = "
+     u"1",
+     {{u"01/02/2024", u"15/03/2024 10:00"}},
+     {{QStringLiteral("OBS"), QStringLiteral("15/03/2024 10:00")}},
+     u"SELECT NUMERO_LOTE, OBSERVACOES FROM VORNA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 1"},
+    {"DateIntoVarcharTakesTheSessionFormat",
+     u"UPDATE VORNA_PEC.LOTE_ABATE SET OBSERVACOES = TO_DATE('05/06/2024', 'DD/MM/YYYY') WHERE ID_LOTE_ABATE "
+     u"= 1",
+     {{u"05/06/2024"}},
+     {},
+     u"SELECT OBSERVACOES FROM VORNA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 1"},
+    {"TextThatIsADateOrANumberIsConverted",
+     u"UPDATE VORNA_PEC.LOTE_ABATE SET DATA = '01/02/2024 10:30', QUANTIDADE = '12', PESO = :PESO, "
+     u"SEQUENCIA = :SEQ WHERE ID_LOTE_ABATE = 3",
+     {{day(2024, 2, 1, 10, 30), 12, 7.5, 4}},
+     {{QStringLiteral("PESO"), QStringLiteral("7,5")}, {QStringLiteral("SEQ"), QStringLiteral(" 4 ")}},
+     u"SELECT DATA, QUANTIDADE, PESO, SEQUENCIA FROM VORNA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 3"},
+    {"DateTextBindIntoDateColumn",
+     u"UPDATE VORNA_PEC.LOTE_ABATE SET DATA = :DATA WHERE ID_LOTE_ABATE = 3",
+     {{day(2024, 3, 5, 6, 7, 8)}},
+     {{QStringLiteral("DATA"), QStringLiteral("05/03/2024 06:07:08")}},
+     u"SELECT DATA FROM VORNA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 3"},
+    {"InsertWithoutColumnListTakesTheTableOrder",
+     u"INSERT INTO VORNA_PEC.ESPECIE_GADO VALUES ('9', '01/02/2024', 'M')",
+     {{9, u"01/02/2024"}},
+     {},
+     u"SELECT ID_ESPECIE_GADO, DESCRICAO FROM VORNA_PEC.ESPECIE_GADO WHERE ID_ESPECIE_GADO > 3"},
+    {"InsertSelectConvertsEachColumn",
+     u"INSERT INTO VORNA_PEC.LOTE_ABATE (ID_LOTE_ABATE, NUMERO_LOTE, DATA, QUANTIDADE, SITUACAO_LOTE) "
+     u"SELECT ID_LOTE_ABATE + 10, '02/03/2024', '02/03/2024', '15', 'C' FROM VORNA_PEC.LOTE_ABATE "
+     u"WHERE ID_LOTE_ABATE = 1",
+     {{11, u"02/03/2024", day(2024, 3, 2), 15}},
+     {},
+     u"SELECT ID_LOTE_ABATE, NUMERO_LOTE, DATA, QUANTIDADE FROM VORNA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = "
+     u"11"},
+    {"InsertWithQuerySelectOfTextColumnsOnly",
+     u"INSERT INTO VORNA.VORNA_SESSION (NAME) WITH X AS (SELECT '03/04/2024' N FROM DUAL) SELECT N FROM X",
+     {{u"03/04/2024"}},
+     {},
+     u"SELECT NAME FROM VORNA.VORNA_SESSION WHERE NAME LIKE '%2024'"},
+
+    // ---- arithmetic read in whole seconds ----------------------------------------------------
+    {"HoursAndMinutesBetweenDates",
+     u"SELECT TRUNC((TO_DATE('01/02/2024 09:00', 'DD/MM/YYYY HH24:MI') - "
+     u"TO_DATE('01/02/2024 08:00', 'DD/MM/YYYY HH24:MI')) * 24), "
+     u"FLOOR((TO_DATE('01/02/2024 09:00', 'DD/MM/YYYY HH24:MI') - DATA) * 1440) FROM VORNA_PEC.LOTE_ABATE "
+     u"WHERE ID_LOTE_ABATE = 1",
+     {{1, 30}}},
+    {"SumsOfDecimalsAreExact",
+     u"SELECT 0.1 + 0.2, PESO * 3 - 0.1 FROM VORNA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 3",
+     {{0.3, 1.4}}},
+    {"IntegerArithmeticStaysInteger",
+     u"SELECT ID_LOTE_ABATE * 2 + 1, 24 * 60, QUANTIDADE - 15 FROM VORNA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE "
+     u"= 1",
+     {{3, 1440, -5}}},
 };
 
 class OracleDialect : public ::testing::TestWithParam<QueryCase> {
@@ -508,6 +600,8 @@ struct FailureCase {
     const char16_t* sql;
     Raises type;
     const char16_t* mention; // the message names the construct or the object
+    Params params = {};
+    const char16_t* readable = nullptr; // when set: what vorna.pkg_erro.mensagem_erro makes of it
 };
 
 std::ostream& operator<<(std::ostream& os, const FailureCase& c) {
@@ -592,6 +686,47 @@ const FailureCase kFailures[] = {
     {"SyntaxError", u"SELECT FROM VORNA_PEC.LOTE_ABATE", Raises::Translation, u"FROM"},
     {"CreateSequence", u"CREATE SEQUENCE VORNA_PEC.SQ_X START WITH 1", Raises::Translation,
      u"CREATE SEQUENCE"},
+    // values of the wrong type for their column
+    {"TextIntoNumberColumn",
+     u"UPDATE VORNA_PEC.LOTE_ABATE SET SEQUENCIA = 'primeiro'",
+     Raises::Database,
+     u"ORA-01722: número inválido ('primeiro') na coluna VORNA_PEC.LOTE_ABATE.SEQUENCIA",
+     {},
+     u"O valor 'primeiro' informado em VORNA_PEC.LOTE_ABATE.SEQUENCIA não é um número."},
+    {"TextIntoDateColumn",
+     u"UPDATE VORNA_PEC.LOTE_ABATE SET DATA = 'amanhã'",
+     Raises::Database,
+     u"ORA-01858",
+     {},
+     u"O valor 'amanhã' informado em VORNA_PEC.LOTE_ABATE.DATA não é uma data válida (use dd/mm/aaaa)."},
+    {"WrongTextsForDateAndNumber", u"UPDATE VORNA_PEC.LOTE_ABATE SET DATA = 'amanhã', SEQUENCIA = 'primeiro'",
+     Raises::Database, u"na coluna VORNA_PEC.LOTE_ABATE."},
+    {"DigitsThatAreNoDate",
+     u"UPDATE VORNA_PEC.LOTE_ABATE SET DATA = '2024-02-01' WHERE ID_LOTE_ABATE = 1",
+     Raises::Database,
+     u"ORA-01861",
+     {},
+     u"O valor '2024-02-01' informado em VORNA_PEC.LOTE_ABATE.DATA não é uma data válida (use dd/mm/aaaa)."},
+    {"ImpossibleDateInABind",
+     u"UPDATE VORNA_PEC.LOTE_ABATE SET DATA = :DATA",
+     Raises::Database,
+     u"ORA-01847",
+     {{QStringLiteral("DATA"), QStringLiteral("31/02/2024")}},
+     u"A data '31/02/2024' informada em VORNA_PEC.LOTE_ABATE.DATA não existe."},
+    {"TextBindIntoNumberColumn",
+     u"INSERT INTO VORNA_PEC.ESPECIE_GADO (ID_ESPECIE_GADO, DESCRICAO) VALUES (:ID, 'Ovino')",
+     Raises::Database,
+     u"ORA-01722: número inválido ('abc') na coluna VORNA_PEC.ESPECIE_GADO.ID_ESPECIE_GADO",
+     {{QStringLiteral("ID"), QStringLiteral("abc")}}},
+    {"TextIntoNumberThroughInsertSelect",
+     u"INSERT INTO VORNA_PEC.LOTE_ABATE (ID_LOTE_ABATE, QUANTIDADE, SITUACAO_LOTE) SELECT 20, 'dez', 'C' "
+     u"FROM DUAL",
+     Raises::Database, u"ORA-01722: número inválido ('dez') na coluna VORNA_PEC.LOTE_ABATE.QUANTIDADE"},
+    {"LongTextIsCutInTheMessage",
+     u"UPDATE VORNA_PEC.LOTE_ABATE SET PESO = :PESO",
+     Raises::Database,
+     u"('0123456789012345678901234567890123456789…') na coluna VORNA_PEC.LOTE_ABATE.PESO",
+     {{QStringLiteral("PESO"), QStringLiteral("0123456789012345678901234567890123456789 kg a mais")}}},
 };
 
 class OracleDialectFailures : public ::testing::TestWithParam<FailureCase> {
@@ -602,12 +737,13 @@ protected:
 TEST_P(OracleDialectFailures, RaiseNamingTheThing) {
     const FailureCase& c = GetParam();
     const QString sql = QString::fromUtf16(c.sql);
+    Params params = c.params;
     try {
         const auto t = plant.conn->translator().translate(sql);
         if (t->kind == db::Translation::Kind::Query)
-            plant.conn->query(sql);
+            plant.conn->query(sql, params);
         else
-            plant.conn->execute(sql);
+            plant.conn->execute(sql, params);
         FAIL() << "no exception";
     } catch (const db::TranslationError& e) {
         EXPECT_EQ(c.type, Raises::Translation) << e.what();
@@ -615,6 +751,16 @@ TEST_P(OracleDialectFailures, RaiseNamingTheThing) {
     } catch (const db::DatabaseError& e) {
         EXPECT_EQ(c.type, Raises::Database) << e.what();
         EXPECT_TRUE(e.message().contains(QString::fromUtf16(c.mention), Qt::CaseInsensitive)) << e.what();
+        // What the error window shows: the server's reading of the raw message.
+        if (c.readable) {
+            Params raw{{QStringLiteral("1"), e.message()}};
+            const QString shown =
+                plant.conn
+                    ->scalar(QStringLiteral("select vorna.pkg_erro.mensagem_erro(:1) mensagem from dual"),
+                             raw)
+                    .toString();
+            EXPECT_EQ(shown.toStdString(), QString::fromUtf16(c.readable).toStdString());
+        }
     }
 }
 
@@ -666,7 +812,7 @@ TEST(OracleBlocks, StepsOfTheTranslation) {
     EXPECT_EQ(t.steps[0].kind, db::BlockStep::Kind::Call);
     EXPECT_EQ(t.steps[0].procedure, QStringLiteral("vorna_pec.pkg_lote_abate.refazer_seq_numero_lote"));
     EXPECT_EQ(t.steps[0].argumentExprs, (QStringList{QStringLiteral(":data_abate"), QStringLiteral("'X'"),
-                                                     QStringLiteral(":codigo_empresa + 1")}));
+                                                     QStringLiteral("vorna_snap(:codigo_empresa + 1)")}));
     EXPECT_EQ(t.steps[0].argumentBinds, (QStringList{QStringLiteral("data_abate"), QString(), QString()}));
     EXPECT_EQ(t.steps[1].kind, db::BlockStep::Kind::Commit);
     EXPECT_EQ(t.steps[2].kind, db::BlockStep::Kind::Rollback);
@@ -750,6 +896,365 @@ TEST(OracleDialectCache, FailuresAreNotCached) {
     db::OracleTranslator tr;
     EXPECT_THROW(tr.translate(QStringLiteral("SELECT * FROM T CONNECT BY 1 = 1")), db::TranslationError);
     EXPECT_EQ(tr.cacheSize(), 0);
+}
+
+// ---- date differences in hours, minutes and seconds ------------------------------------------
+
+struct TimePair {
+    const char* name;
+    const char16_t* from; // dd/mm/yyyy hh24:mi:ss
+    const char16_t* to;
+    int64_t seconds; // (to - from) * 86400
+    int64_t hours;   // TRUNC((to - from) * 24)
+    int64_t minutes; // FLOOR((to - from) * 1440)
+    int64_t hoursUp; // CEIL((to - from) * 24)
+};
+
+const TimePair kTimePairs[] = {
+    {"OneHour", u"01/02/2024 08:00:00", u"01/02/2024 09:00:00", 3600, 1, 60, 1},
+    {"TwoHoursAndAHalf", u"01/02/2024 08:00:00", u"01/02/2024 10:30:00", 9000, 2, 150, 3},
+    {"LastMinuteOfTheDay", u"01/02/2024 23:59:00", u"02/02/2024 00:00:00", 60, 0, 1, 1},
+    {"MidnightToTheLastSecond", u"01/02/2024 00:00:00", u"01/02/2024 23:59:59", 86399, 23, 1439, 24},
+    {"AcrossAMonthEnd", u"31/01/2024 22:15:00", u"01/02/2024 06:45:00", 30600, 8, 510, 9},
+    {"AcrossAYearEnd", u"31/12/2023 23:00:00", u"01/01/2024 01:00:30", 7230, 2, 120, 3},
+    {"AcrossALeapDay", u"28/02/2024 12:00:00", u"01/03/2024 12:00:00", 172800, 48, 2880, 48},
+    {"OneSecond", u"15/03/2024 07:00:00", u"15/03/2024 07:00:01", 1, 0, 0, 1},
+    {"AWorkingDay", u"15/03/2024 07:45:10", u"15/03/2024 16:20:40", 30930, 8, 515, 9},
+    {"BackOneHour", u"01/02/2024 09:00:00", u"01/02/2024 08:00:00", -3600, -1, -60, -1},
+    {"BackTwoHoursAndAHalf", u"01/02/2024 10:30:00", u"01/02/2024 08:00:00", -9000, -2, -150, -2},
+    {"BackOneSecondOverMidnight", u"02/02/2024 00:00:00", u"01/02/2024 23:59:59", -1, 0, -1, 0},
+};
+
+// Each pair three ways: as binds, as dates stored in the file and as TO_DATE literals. The
+// products are exact, not merely close: a window compares and shows them as they come.
+TEST(OracleDates, DifferencesAreExactToTheSecond) {
+    Plant plant;
+    const QString columns = QStringLiteral(
+        "TRUNC((%2 - %1) * 24), FLOOR((%2 - %1) * 1440), (%2 - %1) * 86400, CEIL((%2 - %1) * 24), "
+        "(%2 - %1) * 1440, (%2 - %1) * 24");
+    const auto literal = [](const char16_t* t) {
+        return QStringLiteral("TO_DATE('%1', 'DD/MM/YYYY HH24:MI:SS')").arg(QString::fromUtf16(t));
+    };
+    for (const TimePair& p : kTimePairs) {
+        SCOPED_TRACE(p.name);
+        const double from = *db::oracle::parseDateLiteral(QString::fromUtf16(p.from));
+        const double to = *db::oracle::parseDateLiteral(QString::fromUtf16(p.to));
+        Params stored{{QStringLiteral("A"), Value::dateTime(from)},
+                      {QStringLiteral("B"), Value::dateTime(to)}};
+        plant.conn->execute(
+            QStringLiteral("UPDATE VORNA_PEC.LOTE_ABATE SET DATA = DECODE(ID_LOTE_ABATE, 1, :A, 2, "
+                           ":B, DATA)"),
+            stored);
+        const std::vector<std::pair<const char*, db::QueryResult>> routes = {
+            {"binds", plant.conn->query(QStringLiteral("SELECT ") + columns.arg(u":A", u":B") +
+                                            QStringLiteral(" FROM DUAL"),
+                                        stored)},
+            {"columns",
+             plant.conn->query(QStringLiteral("SELECT ") + columns.arg(u"A.DATA", u"B.DATA") +
+                               QStringLiteral(" FROM VORNA_PEC.LOTE_ABATE A, VORNA_PEC.LOTE_ABATE B "
+                                              "WHERE A.ID_LOTE_ABATE = 1 AND B.ID_LOTE_ABATE = 2"))},
+            {"literals",
+             plant.conn->query(QStringLiteral("SELECT ") + columns.arg(literal(p.from), literal(p.to)) +
+                               QStringLiteral(" FROM DUAL"))},
+        };
+        for (const auto& [route, r] : routes) {
+            SCOPED_TRACE(route);
+            ASSERT_EQ(r.rows.size(), 1u);
+            const auto& row = r.rows[0];
+            EXPECT_EQ(row[0].toDouble(), double(p.hours));
+            EXPECT_EQ(row[1].toDouble(), double(p.minutes));
+            EXPECT_EQ(row[2].toDouble(), double(p.seconds));
+            EXPECT_EQ(row[3].toDouble(), double(p.hoursUp));
+            EXPECT_EQ(row[4].toDouble(), double(p.seconds) / 60.0);
+            EXPECT_EQ(row[5].toDouble(), double(p.seconds) / 3600.0);
+        }
+    }
+}
+
+TEST(OracleDates, SysdateCarriesWholeSeconds) {
+    Plant plant;
+    for (int i = 0; i < 5; ++i) {
+        const double seconds =
+            plant.conn->scalar(QStringLiteral("SELECT SYSDATE FROM DUAL")).toDouble() * 86400.0;
+        // A millisecond would show here as 1e-3.
+        EXPECT_NEAR(seconds, std::round(seconds), 1e-5);
+    }
+    // The clock of the session in whole seconds too, and what it writes.
+    plant.conn->execute(
+        QStringLiteral("UPDATE VORNA_PEC.LOTE_ABATE SET DATA = SYSDATE WHERE ID_LOTE_ABATE = 1"));
+    const double written =
+        plant.conn
+            ->scalar(QStringLiteral("SELECT (SYSDATE - DATA) * 86400 - TRUNC((SYSDATE - DATA) * "
+                                    "86400) FROM VORNA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 1"))
+            .toDouble();
+    EXPECT_EQ(written, 0.0);
+}
+
+// ---- blocks and procedure calls: all or nothing ---------------------------------------------
+
+struct UnitCase {
+    const char* name;
+    bool insideCallersTransaction; // the caller has begun and set PESO of lot 2 to 1
+    const char16_t* sql;
+    bool fails;
+    Rows fileAfterUnit; // what another session reads right after the unit
+    Rows fileAtTheEnd;  // ... and after the caller has committed
+    bool openAfterUnit; // a transaction is left to the caller
+};
+
+std::ostream& operator<<(std::ostream& os, const UnitCase& c) {
+    return os << c.name;
+}
+
+// Quantities of lots 1 and 2, state of lot 3, number of species, weight of lot 2.
+Rows fileRows(std::initializer_list<Value> row) {
+    return {std::vector<Value>(row)};
+}
+
+const UnitCase kUnits[] = {
+    {"FailingBlock", false,
+     u"BEGIN UPDATE VORNA_PEC.LOTE_ABATE SET QUANTIDADE = 1 WHERE ID_LOTE_ABATE = 1; "
+     u"INSERT INTO VORNA_PEC.ESPECIE_GADO (ID_ESPECIE_GADO, DESCRICAO) VALUES (100, 'Cabra'); "
+     u"INSERT INTO VORNA_PEC.ESPECIE_GADO (ID_ESPECIE_GADO, DESCRICAO) VALUES (1, 'Duplicada'); END;",
+     true, fileRows({10, 5, u"C", 3, nullptr}), fileRows({10, 5, u"C", 3, nullptr}), false},
+    {"FailingBlockInsideTheCallersTransaction", true,
+     u"BEGIN UPDATE VORNA_PEC.LOTE_ABATE SET QUANTIDADE = 1 WHERE ID_LOTE_ABATE = 1; "
+     u"INSERT INTO VORNA_PEC.ESPECIE_GADO (ID_ESPECIE_GADO, DESCRICAO) VALUES (100, 'Cabra'); "
+     u"INSERT INTO VORNA_PEC.ESPECIE_GADO (ID_ESPECIE_GADO, DESCRICAO) VALUES (1, 'Duplicada'); END;",
+     true, fileRows({10, 5, u"C", 3, nullptr}), fileRows({10, 5, u"C", 3, 1}), true},
+    {"FailingProcedure", false, u"BEGIN VORNA_PEC.PKG_LOTE_ABATE.ENCERRA_LOTE(3); END;", true,
+     fileRows({10, 5, u"C", 3, nullptr}), fileRows({10, 5, u"C", 3, nullptr}), false},
+    {"FailingProcedureInsideTheCallersTransaction", true,
+     u"BEGIN VORNA_PEC.PKG_LOTE_ABATE.ENCERRA_LOTE(3); END;", true, fileRows({10, 5, u"C", 3, nullptr}),
+     fileRows({10, 5, u"C", 3, 1}), true},
+    {"FailingCall", false, u"CALL VORNA_PEC.PKG_LOTE_ABATE.ENCERRA_LOTE(3)", true,
+     fileRows({10, 5, u"C", 3, nullptr}), fileRows({10, 5, u"C", 3, nullptr}), false},
+    {"FailingStepAfterASuccessfulProcedure", false,
+     u"BEGIN VORNA_PEC.PKG_LOTE_ABATE.PROXIMO_LOTE(1, :SAIDA); "
+     u"UPDATE VORNA_PEC.LOTE_ABATE SET SITUACAO_LOTE = 'F' WHERE ID_LOTE_ABATE = 3; "
+     u"UPDATE VORNA_PEC.LOTE_ABATE SET SITUACAO_LOTE = 'X' WHERE ID_LOTE_ABATE = 1; END;",
+     true, fileRows({10, 5, u"C", 3, nullptr}), fileRows({10, 5, u"C", 3, nullptr}), false},
+    {"ProcedureWithATransactionOfItsOwn", false, u"BEGIN VORNA_PEC.PKG_LOTE_ABATE.ZERA_QUANTIDADE(2); END;",
+     false, fileRows({10, 0, u"C", 3, nullptr}), fileRows({10, 0, u"C", 3, nullptr}), false},
+    {"FailingBlockAfterAProcedureWithATransactionOfItsOwn", false,
+     u"BEGIN VORNA_PEC.PKG_LOTE_ABATE.ZERA_QUANTIDADE(2); "
+     u"INSERT INTO VORNA_PEC.ESPECIE_GADO (ID_ESPECIE_GADO, DESCRICAO) VALUES (1, 'Duplicada'); END;",
+     true, fileRows({10, 5, u"C", 3, nullptr}), fileRows({10, 5, u"C", 3, nullptr}), false},
+    // COMMIT and ROLLBACK inside a block end the transaction there, the caller's work with it,
+    // as on the server; what follows is a new transaction.
+    {"BlockWithCommitCompletes", false,
+     u"BEGIN UPDATE VORNA_PEC.LOTE_ABATE SET QUANTIDADE = 1 WHERE ID_LOTE_ABATE = 1; COMMIT; "
+     u"UPDATE VORNA_PEC.LOTE_ABATE SET QUANTIDADE = 2 WHERE ID_LOTE_ABATE = 2; END;",
+     false, fileRows({1, 2, u"C", 3, nullptr}), fileRows({1, 2, u"C", 3, nullptr}), false},
+    {"BlockWithCommitInsideTheCallersTransaction", true,
+     u"BEGIN UPDATE VORNA_PEC.LOTE_ABATE SET QUANTIDADE = 1 WHERE ID_LOTE_ABATE = 1; COMMIT; "
+     u"UPDATE VORNA_PEC.LOTE_ABATE SET QUANTIDADE = 2 WHERE ID_LOTE_ABATE = 2; END;",
+     false, fileRows({1, 5, u"C", 3, 1}), fileRows({1, 2, u"C", 3, 1}), true},
+    {"BlockFailingAfterItsCommit", false,
+     u"BEGIN UPDATE VORNA_PEC.LOTE_ABATE SET QUANTIDADE = 1 WHERE ID_LOTE_ABATE = 1; COMMIT; "
+     u"UPDATE VORNA_PEC.LOTE_ABATE SET QUANTIDADE = 2 WHERE ID_LOTE_ABATE = 2; "
+     u"INSERT INTO VORNA_PEC.ESPECIE_GADO (ID_ESPECIE_GADO, DESCRICAO) VALUES (1, 'Duplicada'); END;",
+     true, fileRows({1, 5, u"C", 3, nullptr}), fileRows({1, 5, u"C", 3, nullptr}), false},
+    {"BlockWithRollback", false,
+     u"BEGIN UPDATE VORNA_PEC.LOTE_ABATE SET QUANTIDADE = 1 WHERE ID_LOTE_ABATE = 1; ROLLBACK; "
+     u"UPDATE VORNA_PEC.LOTE_ABATE SET QUANTIDADE = 2 WHERE ID_LOTE_ABATE = 2; END;",
+     false, fileRows({10, 2, u"C", 3, nullptr}), fileRows({10, 2, u"C", 3, nullptr}), false},
+    {"BlockWithRollbackInsideTheCallersTransaction", true,
+     u"BEGIN UPDATE VORNA_PEC.LOTE_ABATE SET QUANTIDADE = 1 WHERE ID_LOTE_ABATE = 1; ROLLBACK; "
+     u"UPDATE VORNA_PEC.LOTE_ABATE SET QUANTIDADE = 2 WHERE ID_LOTE_ABATE = 2; END;",
+     false, fileRows({10, 5, u"C", 3, nullptr}), fileRows({10, 2, u"C", 3, nullptr}), true},
+    {"PlainCommitWithNothingToCommit", false, u"COMMIT", false, fileRows({10, 5, u"C", 3, nullptr}),
+     fileRows({10, 5, u"C", 3, nullptr}), false},
+};
+
+class OracleUnits : public ::testing::TestWithParam<UnitCase> {
+protected:
+    Rows file() {
+        // Another session: it reads only what is committed.
+        auto other = Connection::open(plant.dir.filePath(QStringLiteral("plant.db")));
+        return other
+            ->query(QStringLiteral(
+                "SELECT (SELECT QUANTIDADE FROM VORNA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 1), "
+                "(SELECT QUANTIDADE FROM VORNA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 2), "
+                "(SELECT SITUACAO_LOTE FROM VORNA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 3), "
+                "(SELECT COUNT(*) FROM VORNA_PEC.ESPECIE_GADO), "
+                "(SELECT PESO FROM VORNA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 2) FROM DUAL"))
+            .rows;
+    }
+    static std::string show(const Rows& rows) {
+        QStringList out;
+        for (const auto& row : rows)
+            for (const Value& v : row)
+                out << ::show(v);
+        return out.join(u" | ").toStdString();
+    }
+    Plant plant;
+};
+
+TEST_P(OracleUnits, LeaveAllOrNothing) {
+    const UnitCase& c = GetParam();
+    Connection& conn = *plant.conn;
+    if (c.insideCallersTransaction) {
+        conn.startTransaction();
+        conn.execute(QStringLiteral("UPDATE VORNA_PEC.LOTE_ABATE SET PESO = 1 WHERE ID_LOTE_ABATE = 2"));
+    }
+    Params params{{QStringLiteral("SAIDA"), Value()}};
+    bool failed = false;
+    try {
+        conn.execute(QString::fromUtf16(c.sql), params);
+    } catch (const db::DatabaseError&) {
+        failed = true;
+    }
+    EXPECT_EQ(failed, c.fails);
+    EXPECT_EQ(conn.inTransaction(), c.openAfterUnit);
+    EXPECT_EQ(show(file()), show(c.fileAfterUnit));
+    if (conn.inTransaction()) conn.commit();
+    EXPECT_EQ(show(file()), show(c.fileAtTheEnd));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OracleUnits, ::testing::ValuesIn(kUnits),
+                         [](const ::testing::TestParamInfo<UnitCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- sequences with the server installed ----------------------------------------------------
+
+TEST(OracleSequences, AValueIsNeverHandedOutTwice) {
+    Plant plant;
+    Connection& conn = *plant.conn;
+    const QString next = QStringLiteral("SELECT VORNA_PEC.SQ_LOTE_ABATE.NEXTVAL FROM DUAL");
+    const QString current = QStringLiteral("SELECT VORNA_PEC.SQ_LOTE_ABATE.CURRVAL FROM DUAL");
+    std::set<int64_t> handedOut;
+    const auto draw = [&](Connection& c) {
+        const int64_t v = c.scalar(next).toInt();
+        EXPECT_TRUE(handedOut.insert(v).second) << v << " handed out again";
+        EXPECT_EQ(c.scalar(current).toInt(), v);
+        return v;
+    };
+
+    // Drawn inside a transaction that is rolled back: the value stays taken.
+    conn.startTransaction();
+    const int64_t first = draw(conn);
+    conn.rollback();
+    EXPECT_GT(draw(conn), first);
+
+    // Drawn by a failing block (and by a failing insert): taken too.
+    EXPECT_THROW(
+        conn.execute(QStringLiteral("BEGIN INSERT INTO VORNA_PEC.LOTE_ABATE (ID_LOTE_ABATE, SITUACAO_LOTE) "
+                                    "VALUES (VORNA_PEC.SQ_LOTE_ABATE.NEXTVAL, 'X'); END;")),
+        db::DatabaseError);
+    const int64_t afterBlock = conn.scalar(current).toInt();
+    EXPECT_TRUE(handedOut.insert(afterBlock).second);
+
+    // A second session on the same plant never gets one of them, and has no CURRVAL of its own
+    // before its first NEXTVAL.
+    auto other = Connection::open(plant.dir.filePath(QStringLiteral("plant.db")));
+    server::install(*other);
+    try {
+        other->scalar(current);
+        ADD_FAILURE() << "CURRVAL before NEXTVAL in the second session";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(u"ORA-08002")) << e.what();
+    }
+    other->startTransaction();
+    draw(*other);
+    other->rollback();
+    for (int i = 0; i < 3; ++i) {
+        draw(*other);
+        draw(conn);
+    }
+    // Each session keeps its own CURRVAL.
+    EXPECT_NE(other->scalar(current).toInt(), conn.scalar(current).toInt());
+}
+
+// The values are drawn from the integration file beside the plant. When that file is lost,
+// a new one starts past every key already in the plant.
+TEST(OracleSequences, ANewKeeperFileStartsPastTheKeysInThePlant) {
+    Plant plant;
+    const QString next = QStringLiteral("SELECT VORNA_PEC.SQ_LOTE_ABATE.NEXTVAL FROM DUAL");
+    // A key given by hand beyond the values drawn so far.
+    const int64_t key = plant.conn->scalar(next).toInt() + 50;
+    Params p{{QStringLiteral("ID"), Value(key)}};
+    plant.conn->execute(
+        QStringLiteral("INSERT INTO VORNA_PEC.LOTE_ABATE (ID_LOTE_ABATE, SITUACAO_LOTE) VALUES (:ID, 'C')"),
+        p);
+    const QString path = plant.dir.filePath(QStringLiteral("plant.db"));
+    plant.conn.reset();
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(server::integrationPathFor(path) + suffix);
+
+    auto again = Connection::open(path);
+    server::install(*again);
+    EXPECT_GT(again->scalar(next).toInt(), key);
+}
+
+// ---- long chains of operators ----------------------------------------------------------------
+
+QString chain(int terms, const QStringList& ops) {
+    QString sql = QStringLiteral("SELECT 1");
+    sql.reserve(terms * 8);
+    for (int i = 1; i < terms; ++i)
+        sql += u' ' + ops[i % ops.size()] + u' ' + QString::number(i % 7 + 1);
+    return sql + QStringLiteral(" FROM DUAL");
+}
+
+TEST(OracleChains, LongChainsTranslateAndRun) {
+    Plant plant;
+    // As long as the engine runs them: the value is the one the operators give, left to right.
+    struct Case {
+        int terms;
+        QStringList ops;
+        double value;
+    };
+    const Case runs[] = {
+        {900, {QStringLiteral("+"), QStringLiteral("-")}, 0},
+        {900, {QStringLiteral("*"), QStringLiteral("+"), QStringLiteral("-")}, 0},
+        {30, {QStringLiteral("/"), QStringLiteral("*")}, 0},
+    };
+    for (const Case& c : runs) {
+        double expected = 1;
+        for (int i = 1; i < c.terms; ++i) {
+            const double v = i % 7 + 1;
+            const QString& op = c.ops[i % c.ops.size()];
+            if (op == u"+") expected += v;
+            if (op == u"-") expected -= v;
+            if (op == u"/") expected /= v;
+            if (op == u"*" && c.ops.size() == 2) expected *= v;
+        }
+        if (c.ops.size() == 3) {
+            // a * b + c - d * e + ...: products first.
+            expected = 0;
+            double term = 1;
+            QString pending = QStringLiteral("+");
+            for (int i = 1; i <= c.terms; ++i) {
+                const QString op = i < c.terms ? c.ops[i % 3] : QStringLiteral("+");
+                const double v = i % 7 + 1;
+                if (op == u"*") {
+                    term *= v;
+                    continue;
+                }
+                expected += pending == u"+" ? term : -term;
+                pending = op;
+                term = v;
+            }
+        }
+        const QString sql = chain(c.terms, c.ops);
+        EXPECT_NEAR(plant.conn->scalar(sql).toDouble(), expected, 1e-9 * std::max(1.0, std::fabs(expected)))
+            << c.terms << " terms";
+    }
+    // Far beyond what the engine evaluates in one expression, the translation still comes
+    // out in one pass, every operand once.
+    for (const QStringList& ops : {QStringList{QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*")},
+                                   QStringList{QStringLiteral("/"), QStringLiteral("-")}}) {
+        const QString sql = chain(40000, ops);
+        const db::Translation t = plant.conn->translator().translateUncached(sql);
+        EXPECT_LT(t.sql.size(), sql.size() * 3);
+    }
+    QString big = QStringLiteral("SELECT 1");
+    while (big.size() < 680 * 1024)
+        big += QStringLiteral(" + QUANTIDADE * 2 - PESO");
+    big += QStringLiteral(" FROM VORNA_PEC.LOTE_ABATE");
+    EXPECT_LT(plant.conn->translator().translateUncached(big).sql.size(), big.size() * 3);
 }
 
 } // namespace

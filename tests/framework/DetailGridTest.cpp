@@ -179,7 +179,7 @@ TEST_F(Detail, ExcluiRegistroDeletesOnlyOnYes) {
 }
 
 TEST_F(Detail, GravaJoinsARunningTransactionAndAFailureKeepsTheUsersRecord) {
-    // The list's own pending write and the detail's save commit together.
+    // The list's own pending write and the detail's save: the save joins, the caller commits.
     conn().startTransaction();
     conn().execute(u"update vorna_pec.animal_teste set grupo = 9 where id = 2"_s);
     window.MainTable = table.get();
@@ -192,29 +192,189 @@ TEST_F(Detail, GravaJoinsARunningTransactionAndAFailureKeepsTheUsersRecord) {
     table->fieldByName(u"id"_s).setValue(8);
     table->fieldByName(u"nome"_s).setValue(u"Touro"_s);
     window.Grava();
-    EXPECT_FALSE(conn().inTransaction());
-    EXPECT_EQ(count(u"id = 8"_s), 1);
-    EXPECT_EQ(count(u"grupo = 9"_s), 1);
+    EXPECT_TRUE(conn().inTransaction());
     EXPECT_EQ(commits, std::vector<bool>{false});
 
-    // A duplicate key: nothing written, the record back in edit state with the user's data.
+    // A duplicate key: nothing of the save written, the caller's work and transaction intact,
+    // the record back in edit state with the user's data.
     window.Novo();
     table->fieldByName(u"id"_s).setValue(3);
     table->fieldByName(u"nome"_s).setValue(u"Duplicado"_s);
     window.OnCommit = [](bool) {};
     EXPECT_THROW(window.Grava(), db::DatabaseError);
-    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_TRUE(conn().inTransaction());
     EXPECT_EQ(table->state(), db::DataSet::State::Edit);
     EXPECT_EQ(table->fieldByName(u"nome"_s).asString(), u"Duplicado"_s);
     EXPECT_EQ(count(u"nome = 'Duplicado'"_s), 0);
+    EXPECT_EQ(count(u"grupo = 9"_s), 1);
+    conn().commit();
+    EXPECT_EQ(count(u"id = 8"_s), 1);
+    EXPECT_EQ(count(u"grupo = 9"_s), 1);
 
     // A validation in OnCommit rolls back what was applied.
     table->fieldByName(u"id"_s).setValue(10);
     window.OnCommit = [](bool) { throw db::ValidationError(u"Peso obrigatório"_s); };
     EXPECT_THROW(window.Grava(), db::ValidationError);
+    EXPECT_FALSE(conn().inTransaction());
     EXPECT_EQ(count(u"id = 10"_s), 0);
     window.Cancela();
     EXPECT_EQ(table->recordCount(), 6);
+}
+
+namespace {
+
+// A master with two detail rows: the animal and its two weighings, which the window writes
+// in OnCommit, inside the save's transaction.
+class DetailFaults : public Detail {
+protected:
+    void SetUp() override {
+        Detail::SetUp();
+        conn().executeNative(u"CREATE TABLE \"vorna_pec.animal_pesagem_teste\" (id NUMBER(10) PRIMARY KEY, "
+                             "id_animal NUMBER(10) NOT NULL, peso NUMBER(12,2))"_s);
+        weighings = std::make_unique<db::DataSet>(&conn());
+        weighings->setSql(
+            u"select id, id_animal, peso from vorna_pec.animal_pesagem_teste where id_animal = :id order by id"_s);
+        weighingsUpdate.setInsertSql({u"insert into vorna_pec.animal_pesagem_teste (id, id_animal, peso) "
+                                      "values (:id, :id_animal, :peso)"_s});
+        weighingsUpdate.setModifySql(
+            {u"update vorna_pec.animal_pesagem_teste set peso = :peso where id = :old_id"_s});
+        weighingsUpdate.setDeleteSql({u"delete vorna_pec.animal_pesagem_teste where id = :old_id"_s});
+        weighings->setUpdateObject(&weighingsUpdate);
+        weighings->setCachedUpdates(true);
+        window.MainTable = table.get();
+        window.OnCommit = [this](bool deleting) {
+            if (deleting)
+                while (!weighings->isEmpty())
+                    weighings->remove();
+            weighings->applyUpdates();
+        };
+    }
+    // What the file holds of animal 20 and its weighings, with the caller's mark on animal 2.
+    QString stored() {
+        const db::QueryResult r =
+            conn().query(u"select a.nome, (select count(*) from vorna_pec.animal_pesagem_teste p where "
+                         u"p.id_animal = a.id), "
+                         "(select sum(peso) from vorna_pec.animal_pesagem_teste p where p.id_animal = a.id) "
+                         "from vorna_pec.animal_teste a where a.id = 20"_s);
+        QString out = r.rows.empty() ? u"-"_s
+                                     : r.rows[0][0].toString() + u'/' + r.rows[0][1].toString() + u'/' +
+                                           r.rows[0][2].toString();
+        return out + u" grupo9="_s + QString::number(count(u"grupo = 9"_s));
+    }
+    db::UpdateSql weighingsUpdate;
+    std::unique_ptr<db::DataSet> weighings;
+};
+
+struct FaultWalk {
+    const char* name;
+    db::Connection::Fault kind;
+    bool insideCallersTransaction;
+};
+
+const FaultWalk kWalks[] = {
+    {"EveryWrite", db::Connection::Fault::Write, false},
+    {"EveryStatement", db::Connection::Fault::Statement, false},
+    {"EveryWriteInsideTheCallersTransaction", db::Connection::Fault::Write, true},
+};
+
+} // namespace
+
+// Fails the 1st, 2nd, ... statement of the save of a new animal with two weighings, then of
+// its delete: each failure leaves the file as it was, keeps what the user entered and puts
+// the record back where the user can try again; the first run the fault no longer reaches
+// saves (or deletes) everything.
+TEST_F(DetailFaults, EveryStatementOfTheSaveAndTheDeleteMayFail) {
+    for (const FaultWalk& walk : kWalks) {
+        SCOPED_TRACE(walk.name);
+        conn().execute(u"delete vorna_pec.animal_pesagem_teste"_s);
+        conn().execute(u"delete vorna_pec.animal_teste where id = 20"_s);
+        conn().execute(u"update vorna_pec.animal_teste set grupo = 1 where id = 2"_s);
+        table->refresh();
+        const auto callerBegins = [&] {
+            if (!walk.insideCallersTransaction) return;
+            conn().startTransaction();
+            conn().execute(u"update vorna_pec.animal_teste set grupo = 9 where id = 2"_s);
+        };
+        const QString callersMark = walk.insideCallersTransaction ? u" grupo9=1"_s : u" grupo9=0"_s;
+
+        window.Novo();
+        table->fieldByName(u"id"_s).setValue(20);
+        table->fieldByName(u"nome"_s).setValue(u"Garrote"_s);
+        weighings->setParam(u"id"_s, 20);
+        weighings->open();
+        for (int i = 1; i <= 2; ++i) {
+            weighings->append();
+            weighings->fieldByName(u"id"_s).setValue(200 + i);
+            weighings->fieldByName(u"id_animal"_s).setValue(20);
+            weighings->fieldByName(u"peso"_s).setValue(100.5 * i);
+            weighings->post();
+        }
+
+        int n = 1;
+        for (;; ++n) {
+            SCOPED_TRACE(n);
+            callerBegins();
+            conn().injectFault(walk.kind, n);
+            bool failed = false;
+            try {
+                window.Grava();
+            } catch (const db::DatabaseError&) {
+                failed = true;
+            }
+            const bool fired = conn().faultFired();
+            conn().clearFault();
+            EXPECT_EQ(failed, fired);
+            EXPECT_EQ(conn().inTransaction(), walk.insideCallersTransaction);
+            if (!fired) break;
+            EXPECT_EQ(stored(), u"-"_s + callersMark);
+            EXPECT_EQ(table->state(), db::DataSet::State::Edit);
+            EXPECT_EQ(table->fieldByName(u"nome"_s).asString(), u"Garrote"_s);
+            EXPECT_TRUE(table->updatesPending());
+            EXPECT_EQ(weighings->pendingCount(), 2);
+            if (walk.insideCallersTransaction) conn().rollback();
+            ASSERT_LT(n, 50);
+        }
+        // The animal, two weighings and, in a transaction of its own, the commit.
+        const int writes = walk.insideCallersTransaction ? 3 : 4;
+        EXPECT_GT(n, writes);
+        if (walk.insideCallersTransaction) conn().commit();
+        weighings->commitUpdates();
+        EXPECT_EQ(stored(), u"Garrote/2/301.5"_s + callersMark);
+        EXPECT_FALSE(table->updatesPending());
+
+        // The delete of the animal and its weighings.
+        ASSERT_TRUE(table->locate(u"id"_s, 20));
+        const int records = table->recordCount();
+        for (n = 1;; ++n) {
+            SCOPED_TRACE(n);
+            callerBegins();
+            conn().injectFault(walk.kind, n);
+            bool failed = false;
+            try {
+                window.ExcluiRegistro(table.get(), false, TF_DetailGrid5::kYes);
+            } catch (const db::DatabaseError&) {
+                failed = true;
+            }
+            const bool fired = conn().faultFired();
+            conn().clearFault();
+            EXPECT_EQ(failed, fired);
+            if (!fired) break;
+            EXPECT_EQ(stored(), u"Garrote/2/301.5"_s + callersMark);
+            EXPECT_EQ(table->recordCount(), records);
+            EXPECT_FALSE(table->updatesPending());
+            EXPECT_TRUE(table->locate(u"id"_s, 20));
+            // The weighings' deletes, when OnCommit got that far, stay pending for the retry.
+            EXPECT_EQ(weighings->pendingCount() + weighings->recordCount(), 2);
+            if (walk.insideCallersTransaction) conn().rollback();
+            ASSERT_LT(n, 50);
+        }
+        EXPECT_GT(n, writes);
+        if (walk.insideCallersTransaction) conn().commit();
+        weighings->commitUpdates();
+        EXPECT_EQ(stored(), u"-"_s + callersMark);
+        EXPECT_EQ(table->recordCount(), records - 1);
+        weighings->close();
+    }
 }
 
 TEST_F(Detail, ExitHandlerRunsOnceBeforeTheSaveAndItsAbortStopsIt) {
