@@ -1,5 +1,6 @@
 #include "server/Server.h"
 
+#include "server/ReceivingPackages.h"
 #include "server/Schema.h"
 #include "server/ServerState.h"
 
@@ -118,6 +119,7 @@ void install(db::Connection& conn, const InstallOptions& options) {
     registerSequenceRouting(conn, state);
     detail::registerCorePackages(conn, state);
     detail::registerCattlePackages(conn);
+    registerReceivingPackages(conn);
     if (!options.user.isEmpty()) conn.setUser(options.user);
     if (schemaVersion(conn) >= 2) conn.setClockOffsetDays(clockOffsetSetting(conn));
     {
