@@ -213,6 +213,18 @@ void TF_RecebimentoGadoDetalhe::reabrirTotais() {
     reabrir(Q_Total_Recebimento);
 }
 
+void TF_RecebimentoGadoDetalhe::depoisDoRecebimento() {
+    m_entrada = nullptr;
+    // The receipt's own weighing went with the receipt, or not at all: what the entry left of
+    // it in memory is read again from the database.
+    if (Q_Pesagem->active() && (editing(Q_Pesagem) || Q_Pesagem->updatesPending())) {
+        if (editing(Q_Pesagem)) Q_Pesagem->cancel();
+        Q_Pesagem->cancelUpdates();
+        abrirPesagem(0);
+    }
+    reabrirTotais();
+}
+
 // ---- showing -------------------------------------------------------------------------------
 
 void TF_RecebimentoGadoDetalhe::FormShow() {
@@ -358,9 +370,8 @@ void TF_RecebimentoGadoDetalhe::SpeedButton5Click() {
     struct After {
         TF_RecebimentoGadoDetalhe* self;
         ~After() {
-            self->m_entrada = nullptr;
             try {
-                self->reabrirTotais();
+                self->depoisDoRecebimento();
             } catch (...) {
             }
         }
@@ -389,9 +400,8 @@ void TF_RecebimentoGadoDetalhe::SpeedButton6Click() {
     struct After {
         TF_RecebimentoGadoDetalhe* self;
         ~After() {
-            self->m_entrada = nullptr;
             try {
-                self->reabrirTotais();
+                self->depoisDoRecebimento();
             } catch (...) {
             }
         }
@@ -410,7 +420,7 @@ void TF_RecebimentoGadoDetalhe::SpeedButton7Click() {
         TF_RecebimentoGadoDetalhe* self;
         ~After() {
             try {
-                self->reabrirTotais();
+                self->depoisDoRecebimento();
             } catch (...) {
             }
         }

@@ -92,6 +92,8 @@ private:
     void abrirPesagem(qint64 idPesagem);
     void reabrir(db::DataSet* q);
     void reabrirTotais();
+    // After a receipt action: the weighing as stored, the totals.
+    void depoisDoRecebimento();
     void focarEditor(IRecebimentoEntrada::Editor which);
     bool editorVazio(IRecebimentoEntrada::Editor which, const QString& field) const;
     // A refusal of the receipt checks: the message, then the silent abort.

@@ -12,6 +12,8 @@
 
 namespace receiving::test {
 
+using vorna::test::ScriptedDialogs;
+
 // The receiving list of the demo plant with its detail window, and what the tests of the
 // detail share: opening an order, scripting the child windows, reading rows back.
 class DetalhePlant : public ReceivingPlant {
@@ -72,8 +74,43 @@ protected:
         a->trigger();
     }
 
+    static bool editingState(const db::DataSet& q) {
+        return q.state() == db::DataSet::State::Edit || q.state() == db::DataSet::State::Insert;
+    }
     static void set(db::DataSet& q, const QString& field, const db::Value& v) {
         q.fieldByName(field).setValue(v);
+    }
+
+    using Fill = std::function<void(QWidget* window, db::DataSet& receipt)>;
+    struct Entry {
+        bool shown = false;      // the receipt entry window was opened
+        bool saved = false;      // it closed after "&Grava"
+        bool keptInEdit = false; // a refused save left it open with the receipt in edit
+    };
+    // A new receipt through "Inclui Recebimento do Gado", as the user enters it: `fill` types
+    // into the receipt, "&Grava" saves. A refused receipt runs `retry` (when given: the user
+    // corrects and saves again); one still refused is dropped when the window is closed.
+    Entry newReceipt(TF_RecebimentoGadoDetalhe& d, const Fill& fill, const Fill& retry = {}) {
+        Entry e;
+        onChild([&](QWidget* w) {
+            e.shown = true;
+            fill(w, *d.Q_Recebimento);
+            click(w, "B_Grava");
+            QApplication::processEvents();
+            if (w->isVisible()) {
+                e.keptInEdit = d.Q_Recebimento->state() == db::DataSet::State::Insert;
+                if (retry) {
+                    retry(w, *d.Q_Recebimento);
+                    click(w, "B_Grava");
+                    QApplication::processEvents();
+                }
+            }
+            e.saved = !w->isVisible();
+            // Closing a refused receipt: its changes are not kept.
+            if (!e.saved) dialogs->answer(ScriptedDialogs::No);
+        });
+        d.SpeedButton5->trigger();
+        return e;
     }
 
     db::Value scalar(const QString& sql, const db::Params& p = {}) { return conn().scalar(sql, p); }
