@@ -5,12 +5,17 @@
 #include "frame/Guard.h"
 #include "frame/Routines.h"
 #include "framework/SqlClauses.h"
+#include "framework/TF_Preview.h"
 #include "integrations/QuorvaneApi.h"
 #include "receiving/RecebimentoGadoDetalheSql.h"
 #include "receiving/TF_RecebimentoGado.h"
+#include "reports/PageRenderer.h"
+#include "reports/TextPrinterPort.h"
 #include "reports/TextReport.h"
+#include "weighing/PortNames.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolBar>
@@ -895,18 +900,110 @@ void TF_RecebimentoGadoDetalhe::ValidaRecebimentoIntegracao(double idOrdemCompra
 
 // ---- weighing ticket -----------------------------------------------------------------------
 
-void TF_RecebimentoGadoDetalhe::b_ImprimeTicketClick() {
-    // Output chosen with the printing layer; see imprimirTicket.
+namespace {
+
+// A weight on the ticket: "##,###,##0.00" right-aligned in 10 characters; one that does not
+// fit is shown as a row of '#', never running into the unit beside it.
+QString pesoTicket(const db::Value& v) {
+    const QString text = db::formatNumber(number(v), QStringLiteral("##,###,##0.00"));
+    return text.size() > 10 ? QString(10, u'#') : text.rightJustified(10, u' ');
 }
+
+} // namespace
 
 std::unique_ptr<reports::TextReport> TF_RecebimentoGadoDetalhe::ticket() {
-    return nullptr;
+    using reports::TextReport;
+    TextReport::Settings settings;
+    settings.columns = 80;
+    settings.linesPerInch = 6;
+    settings.defaultCpi = 17;
+    settings.port = QStringLiteral("LPT1");
+    auto report = std::make_unique<TextReport>(settings);
+    report->setPageLength(36);
+    report->setNewPageHandler([this](TextReport& r, int pagina) { RDprint1NewPage(r, pagina); });
+
+    const db::Value metodo = vorna::GetSystemParameter(QStringLiteral("CALCULO_FATURAMENTO"));
+    const bool comprimido = !metodo.isNull() && metodo.toString() == u"METODO_C";
+    const unsigned estilo = comprimido ? TextReport::Compressed : TextReport::Normal;
+    const unsigned liquido = comprimido ? (TextReport::Compressed | TextReport::Bold) : TextReport::Normal;
+    const auto texto = [this](const char16_t* field) {
+        return db::defaultDisplayText(valueOf(Q_Pesagem, QString::fromUtf16(field)));
+    };
+
+    report->open();
+    struct Close {
+        TextReport& r;
+        ~Close() { r.close(); }
+    } close{*report};
+    report->print(12, 11, texto(u"ID_PESAGEM_GADO"), estilo);
+    report->print(12, 31, texto(u"Data"), estilo);
+    report->print(13, 11, QStringLiteral(" "), estilo);
+    report->print(14, 11, texto(u"Placa"), estilo);
+    report->print(18, 13, texto(u"Data Peso Bruto"), estilo);
+    report->print(18, 34, pesoTicket(valueOf(Q_Pesagem, QStringLiteral("Peso Bruto"))), estilo);
+    report->print(20, 13, texto(u"Data Tara"), estilo);
+    report->print(20, 34, pesoTicket(valueOf(Q_Pesagem, QStringLiteral("Tara"))), estilo);
+    report->print(22, 34, pesoTicket(valueOf(Q_Pesagem, QStringLiteral("Peso Líquido"))), liquido);
+    // The observation in three lines of 52; a line break typed in it would break the page.
+    QString observacao = texto(u"Observação");
+    observacao.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ').replace(u'\r', u' ');
+    for (int i = 0; i < 3; ++i)
+        report->print(26 + i, 1, observacao.mid(i * 52, 52), estilo);
+    report->print(31, 12, texto(u"Balanceiro"), estilo);
+    return report;
 }
 
-void TF_RecebimentoGadoDetalhe::ImprimeCabecalhoTicket(reports::TextReport&) {}
+void TF_RecebimentoGadoDetalhe::ImprimeCabecalhoTicket(reports::TextReport& report) {
+    using reports::TextReport;
+    const unsigned b = TextReport::Bold;
+    const QString linha(54, u'_');
+    report.print(12, 1, QStringLiteral("  Pesagem"), b);
+    report.print(12, 25, QStringLiteral("Data"), b);
+    report.print(13, 1, QStringLiteral("Categoria"), b);
+    report.print(14, 1, QStringLiteral("    Placa"), b);
+    report.print(15, 1, linha, b);
+    report.print(16, 20, QStringLiteral("Data"), b);
+    report.print(16, 28, QStringLiteral("Hora"), b);
+    report.print(16, 38, QStringLiteral("Peso"), b);
+    report.print(17, 1, linha, b);
+    report.print(18, 1, QStringLiteral("Peso Bruto"), b);
+    report.print(18, 45, QStringLiteral("Kg"), b);
+    report.print(20, 1, QStringLiteral("      Tara"), b);
+    report.print(20, 45, QStringLiteral("Kg"), b);
+    report.print(21, 1, linha, b);
+    report.print(22, 1, QStringLiteral("Liquido"), b);
+    report.print(22, 45, QStringLiteral("Kg"), b);
+}
 
 void TF_RecebimentoGadoDetalhe::RDprint1NewPage(reports::TextReport& report, int) {
     ImprimeCabecalhoTicket(report);
+}
+
+reports::TextPrinter TF_RecebimentoGadoDetalhe::impressoraTicket() const {
+    return reports::resolveTextPrinter(
+        QStringLiteral("LPT1"),
+        QDir(weighing::workFolder()).filePath(QString::fromLatin1(weighing::kPortNamesFile)));
+}
+
+void TF_RecebimentoGadoDetalhe::VisualizarTicket() {
+    const std::unique_ptr<reports::TextReport> report = ticket();
+    framework::TF_Preview preview(this);
+    preview.setWindowTitle(QStringLiteral("Ticket de Pesagem"));
+    const reports::Document doc = report->toDocument();
+    preview.Execute([doc] { return doc; });
+}
+
+void TF_RecebimentoGadoDetalhe::SalvarTicketPdf(const QString& path) {
+    reports::writePdf(ticket()->toDocument(), path);
+}
+
+void TF_RecebimentoGadoDetalhe::b_ImprimeTicketClick() {
+    const std::unique_ptr<reports::TextReport> report = ticket();
+    // The job goes to the station's text printer once the user confirms the set-up.
+    if (!vorna::dialogs().printerSetup()) return;
+    reports::sendRaw(impressoraTicket(), report->toPrinterCodes(),
+                     QStringLiteral("Ticket de pesagem %1")
+                         .arg(db::defaultDisplayText(valueOf(Q_Pesagem, QStringLiteral("ID_PESAGEM_GADO")))));
 }
 
 } // namespace receiving

@@ -11,7 +11,8 @@ class tQuorvaneApi;
 }
 namespace reports {
 class TextReport;
-}
+struct TextPrinter;
+} // namespace reports
 
 namespace receiving {
 
@@ -67,6 +68,9 @@ public:
     void SpeedButton11Click(QObject* Sender);
 
     void b_ImprimeTicketClick();
+    // The ticket of the current weighing in the preview window, and as a PDF file.
+    void VisualizarTicket();
+    void SalvarTicketPdf(const QString& path);
     void B_FecharRecebimentoClick();
 
     // Closing ('F') or reopening ('R') of the order's receipts by the server, then the window's
@@ -81,6 +85,8 @@ public:
 
     // The weighing ticket of the current weighing as the text printer prints it.
     std::unique_ptr<reports::TextReport> ticket();
+    // The station's text printer of the tickets ("LPT1" as the station maps it).
+    reports::TextPrinter impressoraTicket() const;
 
 private:
     void HabilitaImprimeTicket();
