@@ -138,20 +138,20 @@ TEST_F(ActionsTest, InvoiceWindowGetsTheOrderAndTheCallOfTheSender) {
 }
 
 TEST_F(ActionsTest, InvoiceReferencedByASuppliesEntryNoteIsNotDeleted) {
-    exec(QStringLiteral(
-        "INSERT INTO \"vorna_mat.nota_entrada\"(sequencial_nota_entrada, codigo_empresa, nota_entrada, "
-        "serie, data_entrada) VALUES (70, 1, 123456, 'U', 46370)"));
-    exec(QStringLiteral("INSERT INTO \"vorna_mat.nota_entrada_documentos\"(sequencial_nota_entrada, "
-                        "id_nota_fiscal_produtor) VALUES (70, 1)"));
+    // The demo's supplies entry note 4587 took the invoice of order 2.
     TF_RecebimentoGadoDetalhe& d = open(2);
     ASSERT_TRUE(d.Q_NotaFiscal->locate(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR"), db::Value(1)));
     d.SpeedButton13->trigger();
     ASSERT_EQ(dialogs->messages().size(), 1u);
-    EXPECT_EQ(dialogs->messages()[0].text,
-              QStringLiteral(
-                  "Atenção! Operação não Permitida, esta nota de produtor esta referenciada em uma nota de "
-                  "suprimentos. Nota Entrada: 123456 | Série: U | Empresa: 1 | Data Entrada: 14/12/2026. "
-                  "Para continuar com a operação, exclua o vinculo pelo programa de Notas de Entrada. "));
+    const QString entrada = db::fromDayNumber(slaughterDate() - 2).toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(
+        dialogs->messages()[0].text,
+        QStringLiteral(
+            "Atenção! Operação não Permitida, esta nota de produtor esta referenciada em uma nota de "
+            "suprimentos. Nota Entrada: 4587 | Série: U | Empresa: 1 | Data Entrada: ") +
+            entrada +
+            QStringLiteral(". Para continuar com a operação, exclua o vinculo pelo programa de Notas de "
+                           "Entrada. "));
     EXPECT_EQ(dialogs->messages()[0].icon, vorna::Dialogs::Icon::Error);
     EXPECT_FALSE(
         row(QStringLiteral("VORNA_PEC.NOTA_FISCAL_PRODUTOR"), QStringLiteral("ID_NOTA_FISCAL_PRODUTOR"), 1)

@@ -4,6 +4,7 @@
 #include "DetalhePlant.h"
 #include "receiving/ReceivingChildWindows.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -198,6 +199,32 @@ TEST_F(DetalheTest, TicketButtonFollowsTheNetWeightOfTheCurrentWeighing) {
     EXPECT_TRUE(d.b_ImprimeTicket->isEnabled());
     d.Q_Pesagem->first();
     EXPECT_FALSE(d.b_ImprimeTicket->isEnabled());
+}
+
+TEST_F(DetalheTest, DemoOrdersShowWhatTheDetailDoes) {
+    // 7 is settled: only leaving and changing invoices.
+    TF_RecebimentoGadoDetalhe& d = open(7);
+    EXPECT_FALSE(d.B_FecharRecebimento->isEnabled());
+    EXPECT_FALSE(d.SpeedButton5->isEnabled());
+    EXPECT_TRUE(d.SpeedButton1->isEnabled());
+    // 10 (the other company's line) has its receipt closed.
+    open(10);
+    EXPECT_EQ(d.B_FecharRecebimento->text(), QStringLiteral("&Reabrir"));
+    EXPECT_EQ(d.codigoEmpresa(), 2.0);
+    // 4 receives from another producer's property, after the documentation check its
+    // destination asks for.
+    open(4);
+    dialogs->onModal([](QWidget* w) {
+        w->findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"))->click();
+        return Modal::Ok;
+    });
+    QString supplier;
+    onChild([&](QWidget*) {
+        supplier = d.Q_Recebimento->value(QStringLiteral("Propriedade Rural")).toString();
+        dialogs->answer(ScriptedDialogs::No);
+    });
+    d.SpeedButton5->trigger();
+    EXPECT_EQ(supplier, QStringLiteral("Fazenda Recanto do Pantanal"));
 }
 
 TEST_F(DetalheTest, ChildWindowsComeFromTheirRegistrations) {
