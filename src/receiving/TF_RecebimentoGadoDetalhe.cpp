@@ -61,11 +61,21 @@ bool fartherThanDays(const db::Value& a, const db::Value& b, int days) {
     return std::llabs(ms) > qint64(days) * 86400000;
 }
 
-// Editors show a field with the display format it had when they last read it: formats set
-// once the data set is open reach them only when asked.
-void showFormats(QWidget* window, const db::DataSet* q) {
+// Gives fields their display format. Editors show a field with the format it had when they
+// last read it, so those of the data set read it again when a format changed; a data set
+// keeps its formats from one opening to the next, so that happens on the first only.
+void setFormats(QWidget* window, db::DataSet& q, std::initializer_list<const char16_t*> fields,
+                const QString& format) {
+    bool changed = false;
+    for (const char16_t* name : fields) {
+        db::Field& f = q.fieldByName(QString::fromUtf16(name));
+        if (f.displayFormat() == format) continue;
+        f.setDisplayFormat(format);
+        changed = true;
+    }
+    if (!changed) return;
     for (framework::DBControl* control : framework::DBControl::controlsOf(window))
-        if (control->dataSet() == q) control->refresh();
+        if (control->dataSet() == &q) control->refresh();
 }
 
 db::Params params(std::initializer_list<std::pair<QString, db::Value>> list) {
@@ -235,9 +245,15 @@ void TF_RecebimentoGadoDetalhe::depoisDoRecebimento() {
 void TF_RecebimentoGadoDetalhe::FormShow() {
     TF_DetailGrid5::FormShow();
     // The window is shown again for every order: what a settled order took away comes back.
-    vorna::SetControlsEditable(this, true);
-    for (QAction* a : findChildren<QAction*>())
-        if (!a->objectName().isEmpty()) a->setEnabled(true);
+    if (m_somenteLeitura) {
+        vorna::SetControlsEditable(this, true);
+        for (QAction* a : findChildren<QAction*>())
+            if (!a->objectName().isEmpty()) a->setEnabled(true);
+        m_somenteLeitura = false;
+    }
+    for (QAction* a : {b_IncluiPesagem, b_AlteraPesagem, b_ExcluiPesagem, b_ImprimeTicket, SpeedButton5,
+                       SpeedButton6, SpeedButton7, SpeedButton11, SpeedButton1, SpeedButton13})
+        a->setEnabled(true);
 
     abrirPesagem(0);
     HabilitaImprimeTicket();
@@ -259,6 +275,7 @@ void TF_RecebimentoGadoDetalhe::FormShow() {
     // A settled order is only looked at.
     const bool acertado = !Q_Consulta_Acerto->isEmpty();
     if (acertado) {
+        m_somenteLeitura = true;
         vorna::SetControlsEditable(this, false);
         for (QAction* a : findChildren<QAction*>())
             if (!a->objectName().isEmpty()) a->setEnabled(false);
@@ -754,24 +771,20 @@ bool TF_RecebimentoGadoDetalhe::ValidaVeiculo() {
 }
 
 void TF_RecebimentoGadoDetalhe::Q_RecebimentoAfterOpen() {
-    Q_Recebimento->fieldByName(QStringLiteral("KM Recebimento")).setDisplayFormat(QStringLiteral("#,0"));
-    showFormats(this, Q_Recebimento);
+    setFormats(this, *Q_Recebimento, {u"KM Recebimento"}, QStringLiteral("#,0"));
     // An order without receipts is open.
     HabilitaRecebimentoAberto(valueOf(Q_Recebimento, QStringLiteral("DATA_FECHAMENTO")).isNull());
 }
 
 void TF_RecebimentoGadoDetalhe::Q_Total_RecebimentoAfterOpen() {
-    for (const char* f : {"TOTAL_BOI", "TOTAL_VACA", "TOTAL_GERAL", "PESO_TOTAL", "MEDIA"})
-        Q_Total_Recebimento->fieldByName(QString::fromLatin1(f)).setDisplayFormat(QStringLiteral("###,##0"));
-    showFormats(this, Q_Total_Recebimento);
+    setFormats(this, *Q_Total_Recebimento,
+               {u"TOTAL_BOI", u"TOTAL_VACA", u"TOTAL_GERAL", u"PESO_TOTAL", u"MEDIA"},
+               QStringLiteral("###,##0"));
 }
 
 void TF_RecebimentoGadoDetalhe::Q_TotalNotaAfterOpen() {
-    for (const char* f : {"Total Nota", "Total Vaca", "Total Boi"})
-        Q_TotalNota->fieldByName(QString::fromLatin1(f)).setDisplayFormat(QStringLiteral("###,##0"));
-    Q_TotalNota->fieldByName(QStringLiteral("Valor Total Geral"))
-        .setDisplayFormat(QStringLiteral("###,###,##0.00"));
-    showFormats(this, Q_TotalNota);
+    setFormats(this, *Q_TotalNota, {u"Total Nota", u"Total Vaca", u"Total Boi"}, QStringLiteral("###,##0"));
+    setFormats(this, *Q_TotalNota, {u"Valor Total Geral"}, QStringLiteral("###,###,##0.00"));
 }
 
 void TF_RecebimentoGadoDetalhe::Q_NotaFiscalAfterOpen() {

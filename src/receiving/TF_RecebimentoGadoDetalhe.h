@@ -106,6 +106,8 @@ private:
     [[noreturn]] void recusa(const QString& text, int kind);
 
     QPointer<QWidget> m_entrada;
+    // A settled order made the window read-only; the next showing gives everything back.
+    bool m_somenteLeitura = false;
 };
 
 // The detail window of the receiving list alive in the module (null when none).
