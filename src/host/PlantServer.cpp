@@ -1,9 +1,6 @@
 #include "host/PlantServer.h"
 
-#include "integrations/EcoTraceServer.h"
-#include "integrations/IntegrationLogPackage.h"
 #include "server/Server.h"
-#include "weighing/ServerScaleProcedures.h"
 
 namespace vorna::host {
 
@@ -12,10 +9,6 @@ void installPlantServer(db::Connection& conn) {
     installPlantServerObjects(conn);
 }
 
-void installPlantServerObjects(db::Connection& conn) {
-    weighing::registerWeighingServerObjects(conn);
-    integrations::installIntegrationLogPackage(conn);
-    integrations::registerEcoTraceLogProcedure(conn);
-}
+void installPlantServerObjects(db::Connection&) {}
 
 } // namespace vorna::host

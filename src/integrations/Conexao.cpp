@@ -1,6 +1,6 @@
 #include "integrations/Conexao.h"
 
-#include "server/Server.h"
+#include "db/IntegrationLog.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -8,6 +8,8 @@
 namespace integrations {
 
 namespace {
+
+namespace il = db::integration_log;
 
 constexpr auto kSequenciaLog = "vorna_mat.sq_integracao_log";
 
@@ -41,8 +43,8 @@ struct FalhaRequisicao {
 } // namespace
 
 TConexao::TConexao(db::Connection& mainDatabase) : m_main(mainDatabase) {
-    // The embedded plant's "server name" is its file; user and company come from the session.
-    m_conexao = server::openIntegrationConnection(m_main.path());
+    // A session of its own on the same plant, as the server side provides it.
+    m_conexao = il::openAutonomousSession(m_main);
     ConexaoAfterConnect();
 }
 
@@ -71,11 +73,19 @@ QString TConexao::RetornaIndiceOperacao(const QString& AOperacao) {
 }
 
 QString TConexao::situacaoPorCodigo(int code) {
-    if (code >= 200 && code <= 299) return QStringLiteral("Integração Concluida");
-    if (code >= 300 && code <= 414) return QStringLiteral("Integração Pendente (Cliente)");
-    if (code >= 500 && code <= 511) return QStringLiteral("Integração Pendente (Servidor)");
-    if (code == 10061) return QStringLiteral("Conexão Recusada (Servidor não está online)");
-    return QStringLiteral("ERRO DESCONHECIDO");
+    if (code >= 200 && code <= 299) return il::kConcluida.toString();
+    if (code >= 300 && code <= 414) return il::kPendenteCliente.toString();
+    if (code >= 500 && code <= 511) return il::kPendenteServidor.toString();
+    if (code == 10061) return il::kConexaoRecusada.toString();
+    return il::kErroDesconhecido.toString();
+}
+
+QString TConexao::idIntegracaoDaMensagem(const QString& json) {
+    const Json j = Json::parse(json.toStdString(), nullptr, false);
+    if (!j.is_object()) return {};
+    const auto id = j.find("id_integracao");
+    if (id == j.end() || id->is_null()) return {};
+    return id->is_string() ? QString::fromStdString(id->get<std::string>()) : jsonTexto(*id);
 }
 
 bool TConexao::RecursoHabilitado(const QString& ANomeApi, const QString& ANomeRecurso) {
@@ -149,15 +159,31 @@ void TConexao::GravaLogIntegracao(int statusCode, const QString& metodoLog, cons
     // The row, the rows it supersedes and the resource's pointer go in together.
     db::Transaction t(*m_conexao);
     const int64_t id = RetornaProximoValorSequencia(QString::fromLatin1(kSequenciaLog));
-    const int anteriores = m_conexao->execute(
-        QStringLiteral(
-            "UPDATE vorna_mat.integracao_log SET id_resolve_integracao = :id, resolve_integracao = 0 "
-            "WHERE id_integracao_recurso = :id_recurso AND identificador = :identificador "
-            "AND chave = :chave AND resolve_integracao = 1 AND id_integracao_log < :id"),
+    // One message goes per invoice under the order's key: a row supersedes only the earlier
+    // rows of the same invoice, or an invoice left pending would never be sent again. Rows
+    // claimed by a repetition in progress count as pending.
+    const QString nota = idIntegracaoDaMensagem(jsonEnvio);
+    const db::QueryResult candidatas = m_conexao->query(
+        QStringLiteral("SELECT id_integracao_log, json_envio FROM vorna_mat.integracao_log "
+                       "WHERE id_integracao_recurso = :id_recurso AND identificador = :identificador "
+                       "AND chave = :chave AND resolve_integracao IN (:pendente, :em_repeticao) "
+                       "AND id_integracao_log < :id"),
         db::Params{{QStringLiteral("id"), db::Value(id)},
                    {QStringLiteral("id_recurso"), idRecurso},
                    {QStringLiteral("identificador"), identificador},
-                   {QStringLiteral("chave"), chave}});
+                   {QStringLiteral("chave"), chave},
+                   {QStringLiteral("pendente"), db::Value(il::kPendente)},
+                   {QStringLiteral("em_repeticao"), db::Value(il::kEmRepeticao)}});
+    int anteriores = 0;
+    for (const auto& row : candidatas.rows) {
+        if (idIntegracaoDaMensagem(row[1].toString()) != nota) continue;
+        anteriores += m_conexao->execute(
+            QStringLiteral("UPDATE vorna_mat.integracao_log SET id_resolve_integracao = :id, "
+                           "resolve_integracao = :fechada WHERE id_integracao_log = :anterior"),
+            db::Params{{QStringLiteral("id"), db::Value(id)},
+                       {QStringLiteral("fechada"), db::Value(il::kFechada)},
+                       {QStringLiteral("anterior"), row[0]}});
+    }
     m_conexao->execute(
         QStringLiteral(
             "INSERT INTO vorna_mat.integracao_log (id_integracao_log, id_integracao_recurso, timestamp_log, "
@@ -165,16 +191,17 @@ void TConexao::GravaLogIntegracao(int statusCode, const QString& metodoLog, cons
             "resolve_integracao, usuario) VALUES (:id, :id_recurso, :timestamp_log, SYSDATE, "
             ":identificador, :chave, :situacao, :json_envio, :json_retorno, :mensagem_retorno, "
             ":resolve_integracao, USER)"),
-        db::Params{{QStringLiteral("id"), db::Value(id)},
-                   {QStringLiteral("id_recurso"), idRecurso},
-                   {QStringLiteral("timestamp_log"), agora()},
-                   {QStringLiteral("identificador"), identificador},
-                   {QStringLiteral("chave"), chave},
-                   {QStringLiteral("situacao"), situacao},
-                   {QStringLiteral("json_envio"), jsonEnvio},
-                   {QStringLiteral("json_retorno"), resposta},
-                   {QStringLiteral("mensagem_retorno"), mensagem},
-                   {QStringLiteral("resolve_integracao"), db::Value(concluida ? 0 : 1)}});
+        db::Params{
+            {QStringLiteral("id"), db::Value(id)},
+            {QStringLiteral("id_recurso"), idRecurso},
+            {QStringLiteral("timestamp_log"), agora()},
+            {QStringLiteral("identificador"), identificador},
+            {QStringLiteral("chave"), chave},
+            {QStringLiteral("situacao"), situacao},
+            {QStringLiteral("json_envio"), jsonEnvio},
+            {QStringLiteral("json_retorno"), truncatedText(resposta, kMaxLoggedChars)},
+            {QStringLiteral("mensagem_retorno"), truncatedText(mensagem, kMaxLoggedChars)},
+            {QStringLiteral("resolve_integracao"), db::Value(concluida ? il::kFechada : il::kPendente)}});
     if (anteriores == 0) {
         m_conexao->execute(
             QStringLiteral("UPDATE vorna_mat.integracao_recurso SET ponteiro_integracao = :ponteiro, "
@@ -200,8 +227,13 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
 
     HttpRequest request;
     request.method = verbo(AOperacao);
-    request.url = url + QLatin1Char('/') + AServico;
-    request.setHeader("Content-Type", "application/json");
+    // The URL's trailing "/" is gone; a path registered with a leading "/" must not make it
+    // "//" again.
+    QString caminho = AServico;
+    while (caminho.startsWith(u'/'))
+        caminho.remove(0, 1);
+    request.url = url + QLatin1Char('/') + caminho;
+    request.setHeader("Content-Type", "application/json; charset=utf-8");
     request.setHeader("Accept", kAccept);
     request.setHeader("User-Agent", kUserAgent);
     request.user = api.rows[0][3].toString();
@@ -221,7 +253,7 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
                     resposta = RetornaJsonErro(QStringLiteral("403 : Permissão negada"));
                 GravaLogIntegracao(AStatusCode, AMetodoLog, ANomeApi, AServico, Aid_integracao, AJson,
                                    resposta);
-                return resposta;
+                return truncatedText(resposta, kMaxErrorTextChars);
             }
             resposta = answer.text();
         } catch (const HttpError& e) {
@@ -253,8 +285,15 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
         const QString retorno = f.resposta.isEmpty() ? erroJson : f.resposta;
         GravaLogIntegracao(AStatusCode, AMetodoLog, ANomeApi, AServico, Aid_integracao, AJson, retorno,
                            f.resposta.isEmpty() ? erroJson : f.mensagem);
-        throw db::Error(f.mensagem);
+        throw db::Error(truncatedText(f.mensagem, kMaxErrorTextChars));
     }
+}
+
+void TConexao::RegistraNaoEnviada(const QString& ANomeApi, const QString& AServico,
+                                  const QString& Aid_integracao, const QString& AJson, int AStatusCode,
+                                  const QString& AMetodoLog, const QString& AMotivo) {
+    const QString erro = RetornaJsonErro(AMotivo);
+    GravaLogIntegracao(AStatusCode, AMetodoLog, ANomeApi, AServico, Aid_integracao, AJson, erro, erro);
 }
 
 } // namespace integrations

@@ -14,9 +14,9 @@ namespace integrations {
 // plant, on which it reads the integration registry and writes the integration log at once,
 // whatever happens to the caller's transaction.
 //
-// In the embedded plant the registry and the log live in a file of their own; the second
-// connection opens that file (with the plant attached read-only), so its writes never wait
-// for the module's open transaction and never join it.
+// The second connection is the log's own session (db::integration_log): in the embedded
+// plant a connection on the integration file, so its writes never wait for the module's open
+// transaction and never join it.
 class TConexao {
 public:
     // DataModuleCreate: opens the second connection from the main connection's parameters.
@@ -36,11 +36,21 @@ public:
                         const QString& Aid_integracao, const QString& AJson, int& AStatusCode,
                         const QString& AMetodoLog, const QString& AJsonRetorno);
 
+    // Logs a message that was not sent because the sending stopped before it (the service
+    // down, or an earlier message refused): pending under AStatusCode's outcome, with an
+    // error JSON carrying AMotivo, so that it can be sent again.
+    void RegistraNaoEnviada(const QString& ANomeApi, const QString& AServico, const QString& Aid_integracao,
+                            const QString& AJson, int AStatusCode, const QString& AMetodoLog,
+                            const QString& AMotivo);
+
     db::Connection& Conexao() { return *m_conexao; }
 
     // Texts of the log (public for the tools that list it).
     static QString situacaoPorCodigo(int statusCode);
     static QString RetornaIndiceOperacao(const QString& AOperacao);
+    // The invoice a message is about (its "id_integracao"); empty when it names none. Rows
+    // of one order supersede each other per invoice.
+    static QString idIntegracaoDaMensagem(const QString& json);
 
 private:
     void ConexaoAfterConnect();

@@ -1,5 +1,6 @@
 #include "integrations/DMQuorvaneAPI.h"
 
+#include "integrations/HttpClient.h"
 #include "integrations/QuorvaneApi.h"
 
 namespace integrations {
@@ -215,16 +216,18 @@ void TDMQuorvaneAPI::reabrir(db::DataSet& query, const QString& param, const db:
 void TDMQuorvaneAPI::insereLog(db::Connection& dataBase, int64_t idRecurso, const QString& identificador,
                                const QString& chave, const TResultado& resultado,
                                const db::Value& idContingencia) const {
-    dataBase.execute(Q_InsereLog.sqlText(),
-                     db::Params{{QStringLiteral("p_id_integracao_recurso"), db::Value(idRecurso)},
-                                {QStringLiteral("p_identificador"), identificador},
-                                {QStringLiteral("p_chave"), chave},
-                                {QStringLiteral("p_situacao"), resultado.situacaoIntegracao},
-                                {QStringLiteral("p_jsonenvio"), resultado.jsonEnvio},
-                                {QStringLiteral("p_jsonretorno"), resultado.jsonRetorno},
-                                {QStringLiteral("p_mensagemretorno"), resultado.mensagemRetorno},
-                                {QStringLiteral("p_resolve_pendencia"), db::Value(0)},
-                                {QStringLiteral("p_id_quorvaneapi_contingencia"), idContingencia}});
+    dataBase.execute(
+        Q_InsereLog.sqlText(),
+        db::Params{
+            {QStringLiteral("p_id_integracao_recurso"), db::Value(idRecurso)},
+            {QStringLiteral("p_identificador"), identificador},
+            {QStringLiteral("p_chave"), chave},
+            {QStringLiteral("p_situacao"), resultado.situacaoIntegracao},
+            {QStringLiteral("p_jsonenvio"), resultado.jsonEnvio},
+            {QStringLiteral("p_jsonretorno"), truncatedText(resultado.jsonRetorno, kMaxLoggedChars)},
+            {QStringLiteral("p_mensagemretorno"), truncatedText(resultado.mensagemRetorno, kMaxLoggedChars)},
+            {QStringLiteral("p_resolve_pendencia"), db::Value(0)},
+            {QStringLiteral("p_id_quorvaneapi_contingencia"), idContingencia}});
 }
 
 } // namespace integrations

@@ -45,12 +45,21 @@ struct Transfer {
     SteadyClock::time_point lastActivity;
     curl_off_t uploaded = 0;
     QByteArray caFile;
+    qsizetype maxBytes = kMaxResponseBytes;
+    bool tooLarge = false;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    t->response.body.append(data, qsizetype(size * count));
+    const qsizetype n = qsizetype(size * count);
     t->lastActivity = SteadyClock::now();
+    if (t->response.body.size() + n > t->maxBytes) {
+        // Anything but the full count stops the transfer; the bytes read so far go.
+        t->tooLarge = true;
+        t->response.body.clear();
+        return 0;
+    }
+    t->response.body.append(data, n);
     return size * count;
 }
 
@@ -86,14 +95,29 @@ CURLcode onSslContext(CURL*, void* sslContext, void* user) {
     return CURLE_OK;
 }
 
+// An easy handle whose every option is checked: an option refused by the libcurl at hand
+// (one that restricts the protocols, say) must stop the call, not be silently dropped.
 struct CurlEasy {
     CURL* h = curl_easy_init();
     curl_slist* headers = nullptr;
+    CurlEasy() = default;
+    CurlEasy(const CurlEasy&) = delete;
+    CurlEasy& operator=(const CurlEasy&) = delete;
     ~CurlEasy() {
         curl_slist_free_all(headers);
         if (h) curl_easy_cleanup(h);
     }
+    template <class T> void set(CURLoption option, T value, const char* name) {
+        const CURLcode code = curl_easy_setopt(h, option, value);
+        if (code != CURLE_OK)
+            throw HttpError(HttpError::Kind::Transfer,
+                            QStringLiteral("O cliente HTTP não aceitou a opção %1: %2")
+                                .arg(QLatin1String(name), QString::fromUtf8(curl_easy_strerror(code))));
+    }
 };
+
+// The option's own name goes into the error text.
+#define VORNA_CURL_SET(easy, option, value) (easy).set(option, value, #option)
 
 struct CurlMulti {
     CURLM* m = curl_multi_init();
@@ -135,6 +159,10 @@ HttpError errorFor(CURLcode code, const char* detail, long osErrno, bool connect
                 QStringLiteral("Servidor \"%1\" não encontrado. Verifique o endereço do serviço.")
                     .arg(hostOf(r))};
     case CURLE_COULDNT_RESOLVE_PROXY:
+        if (r.proxyIsService)
+            return {K::UnknownHost,
+                    QStringLiteral("Servidor \"%1\" não encontrado. Verifique o endereço do serviço.")
+                        .arg(hostOf(r))};
         return {K::UnknownHost,
                 QStringLiteral("Servidor proxy \"%1\" não encontrado. Verifique o endereço do proxy.")
                     .arg(hostOf(r))};
@@ -177,11 +205,27 @@ HttpError errorFor(CURLcode code, const char* detail, long osErrno, bool connect
     }
 }
 
-void setString(CURL* h, CURLoption option, const QByteArray& value) {
-    curl_easy_setopt(h, option, value.constData());
+} // namespace
+
+QString truncatedText(const QString& text, qsizetype maxChars) {
+    if (text.size() <= maxChars) return text;
+    return text.left(maxChars) + QStringLiteral("… [truncado: %1 caracteres]").arg(text.size());
 }
 
-} // namespace
+HttpCookieJar::HttpCookieJar() {
+    globalInit();
+    CURLSH* share = curl_share_init();
+    if (!share || curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE) != CURLSHE_OK) {
+        if (share) curl_share_cleanup(share);
+        throw HttpError(HttpError::Kind::Transfer,
+                        QStringLiteral("Falha ao iniciar os cookies do cliente HTTP."));
+    }
+    m_share = share;
+}
+
+HttpCookieJar::~HttpCookieJar() {
+    curl_share_cleanup(static_cast<CURLSH*>(m_share));
+}
 
 void HttpRequest::setHeader(const QByteArray& name, const QByteArray& value) {
     for (auto& [n, v] : headers) {
@@ -257,48 +301,27 @@ QString describeForLog(const HttpRequest& r) {
     return text;
 }
 
-HttpResponse HttpClient::perform(const HttpRequest& r) const {
-    globalInit();
-    using K = HttpError::Kind;
+namespace {
 
-    const QUrl url(r.url);
-    if (!url.isValid() || url.host().isEmpty() || (url.scheme() != u"http" && url.scheme() != u"https"))
-        throw HttpError(K::InvalidUrl,
-                        QStringLiteral("Endereço de serviço inválido: \"%1\".").arg(maskedUrl(r.url)));
-
-    CurlEasy easy;
-    CurlMulti multi;
-    if (!easy.h || !multi.m) throw HttpError(K::Transfer, QStringLiteral("Falha ao iniciar o cliente HTTP."));
-    CURL* h = easy.h;
-    Transfer t;
-    char errorText[CURL_ERROR_SIZE] = {0};
-
-    const QByteArray urlBytes = r.url.toUtf8();
-    setString(h, CURLOPT_URL, urlBytes);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    // A URL read from the plant's configuration may only ever reach a web service.
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-
-    // Method and body. POSTFIELDS carries any body; the verb is then named explicitly.
-    const QByteArray method = r.method.toUpper();
+// Method and body. POSTFIELDS carries any body; the verb is then named explicitly.
+void configureMethod(CurlEasy& easy, const HttpRequest& r, const QByteArray& method) {
     if (method == "GET" && r.body.isEmpty()) {
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        VORNA_CURL_SET(easy, CURLOPT_HTTPGET, 1L);
     } else if (method == "HEAD") {
-        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        VORNA_CURL_SET(easy, CURLOPT_NOBODY, 1L);
     } else {
         const bool sendsBody = !r.body.isEmpty() || method == "POST" || method == "PUT" || method == "PATCH";
         if (sendsBody) {
-            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(r.body.size()));
-            curl_easy_setopt(h, CURLOPT_POSTFIELDS, r.body.constData());
+            VORNA_CURL_SET(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(r.body.size()));
+            VORNA_CURL_SET(easy, CURLOPT_POSTFIELDS, r.body.constData());
         }
-        if (method != "POST") setString(h, CURLOPT_CUSTOMREQUEST, method);
+        if (method != "POST") VORNA_CURL_SET(easy, CURLOPT_CUSTOMREQUEST, method.constData());
     }
+}
 
-    // Headers: the caller's, plus an empty Expect so that a large body is not held back
-    // waiting for a "100 Continue" that some services never send.
+// The caller's headers, plus an empty Expect so that a large body is not held back waiting
+// for a "100 Continue" that some services never send.
+void configureHeaders(CurlEasy& easy, const HttpRequest& r) {
     bool hasContentType = false;
     for (const auto& [n, v] : r.headers) {
         if (n.compare("content-type", Qt::CaseInsensitive) == 0) hasContentType = true;
@@ -307,73 +330,115 @@ HttpResponse HttpClient::perform(const HttpRequest& r) const {
     if (!hasContentType && !r.body.isEmpty())
         easy.headers = curl_slist_append(easy.headers, "Content-Type: application/octet-stream");
     easy.headers = curl_slist_append(easy.headers, "Expect:");
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, easy.headers);
+    VORNA_CURL_SET(easy, CURLOPT_HTTPHEADER, easy.headers);
+}
 
-    const QByteArray user = r.user.toUtf8();
-    const QByteArray password = r.password.toUtf8();
-    if (!r.user.isEmpty()) {
-        curl_easy_setopt(h, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
-        setString(h, CURLOPT_USERNAME, user);
-        setString(h, CURLOPT_PASSWORD, password);
-    }
+// Texts handed to libcurl must live until the transfer ends: they are kept here.
+struct RequestTexts {
+    QByteArray url;
+    QByteArray method;
+    QByteArray user;
+    QByteArray password;
+    QByteArray proxy;
+};
 
-    // The proxy is what the request says, never the environment's.
-    const QByteArray proxy = r.proxyHost.toUtf8();
-    setString(h, CURLOPT_PROXY, proxy);
-    if (!r.proxyHost.isEmpty()) {
-        curl_easy_setopt(h, CURLOPT_NOPROXY, "");
-        if (r.proxyPort > 0) curl_easy_setopt(h, CURLOPT_PROXYPORT, long(r.proxyPort));
-    }
+void configureAuthentication(CurlEasy& easy, const HttpRequest& r, const RequestTexts& texts) {
+    if (r.user.isEmpty()) return;
+    VORNA_CURL_SET(easy, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+    VORNA_CURL_SET(easy, CURLOPT_USERNAME, texts.user.constData());
+    VORNA_CURL_SET(easy, CURLOPT_PASSWORD, texts.password.constData());
+}
 
-    // Certificates are always verified, name included.
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+// The proxy is what the request says, never the environment's (an empty one turns the
+// environment's off).
+void configureProxy(CurlEasy& easy, const HttpRequest& r, const RequestTexts& texts) {
+    VORNA_CURL_SET(easy, CURLOPT_PROXY, texts.proxy.constData());
+    if (r.proxyHost.isEmpty()) return;
+    VORNA_CURL_SET(easy, CURLOPT_NOPROXY, "");
+    if (r.proxyPort > 0) VORNA_CURL_SET(easy, CURLOPT_PROXYPORT, long(r.proxyPort));
+}
+
+// Certificates are always verified, name included; the plant's CA file is trusted on top.
+void configureTls(CurlEasy& easy, const HttpRequest& r, Transfer& t) {
+    VORNA_CURL_SET(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    VORNA_CURL_SET(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     const QString caFile = r.caFile.isEmpty() ? HttpSettings::caFile() : r.caFile;
-    if (!caFile.isEmpty()) {
-        t.caFile = QFile::encodeName(caFile);
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, onSslContext);
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &t);
+    if (caFile.isEmpty()) return;
+    t.caFile = QFile::encodeName(caFile);
+    VORNA_CURL_SET(easy, CURLOPT_SSL_CTX_FUNCTION, onSslContext);
+    VORNA_CURL_SET(easy, CURLOPT_SSL_CTX_DATA, static_cast<void*>(&t));
+}
+
+void configureTransfer(CurlEasy& easy, const HttpRequest& r, Transfer& t) {
+    VORNA_CURL_SET(easy, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, r.connectTimeoutMs)));
+    VORNA_CURL_SET(easy, CURLOPT_WRITEFUNCTION, onBody);
+    VORNA_CURL_SET(easy, CURLOPT_WRITEDATA, static_cast<void*>(&t));
+    VORNA_CURL_SET(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    VORNA_CURL_SET(easy, CURLOPT_HEADERDATA, static_cast<void*>(&t));
+    VORNA_CURL_SET(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+    VORNA_CURL_SET(easy, CURLOPT_XFERINFODATA, static_cast<void*>(&t));
+    VORNA_CURL_SET(easy, CURLOPT_NOPROGRESS, 0L);
+    if (r.cookies) {
+        // An empty cookie file turns the engine on without reading any file.
+        VORNA_CURL_SET(easy, CURLOPT_SHARE, static_cast<CURLSH*>(r.cookies->handle()));
+        VORNA_CURL_SET(easy, CURLOPT_COOKIEFILE, "");
     }
+    t.maxBytes = std::max<qsizetype>(0, r.maxResponseBytes);
+}
 
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, r.connectTimeoutMs)));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+void configure(CurlEasy& easy, const HttpRequest& r, const RequestTexts& texts, Transfer& t,
+               char* errorText) {
+    VORNA_CURL_SET(easy, CURLOPT_URL, texts.url.constData());
+    VORNA_CURL_SET(easy, CURLOPT_ERRORBUFFER, errorText);
+    VORNA_CURL_SET(easy, CURLOPT_NOSIGNAL, 1L);
+    // A URL read from the plant's configuration may only ever reach a web service.
+    VORNA_CURL_SET(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    VORNA_CURL_SET(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    VORNA_CURL_SET(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    configureMethod(easy, r, texts.method);
+    configureHeaders(easy, r);
+    configureAuthentication(easy, r, texts);
+    configureProxy(easy, r, texts);
+    configureTls(easy, r, t);
+    configureTransfer(easy, r, t);
+}
 
-    qCDebug(lcHttp).noquote() << describeForLog(r) << "body" << r.body.size() << "bytes";
-    QElapsedTimer elapsed;
-    elapsed.start();
+struct Outcome {
+    CURLcode code = CURLE_OK;
+    bool connected = false;
+    bool readTimedOut = false;
+};
 
-    // The read time-out is a silence measured by ourselves: libcurl's low-speed limit counts
-    // in whole seconds and its total time-out would also cut a slow but steady answer. The
-    // multi interface lets us wake up exactly when the silence runs out.
+// Runs the transfer. The read time-out is a silence measured by ourselves: libcurl's
+// low-speed limit counts in whole seconds and its total time-out would also cut a slow but
+// steady answer. The multi interface lets us wake up exactly when the silence runs out.
+Outcome run(CURL* h, const HttpRequest& r, Transfer& t) {
+    CurlMulti multi;
+    if (!multi.m)
+        throw HttpError(HttpError::Kind::Transfer, QStringLiteral("Falha ao iniciar o cliente HTTP."));
+    Outcome o;
     const auto start = SteadyClock::now();
     t.lastActivity = start;
     const auto readTimeout = std::chrono::milliseconds(std::max(1, r.readTimeoutMs));
-    curl_multi_add_handle(multi.m, h);
+    if (curl_multi_add_handle(multi.m, h) != CURLM_OK)
+        throw HttpError(HttpError::Kind::Transfer, QStringLiteral("Falha interna do cliente HTTP."));
     multi.attached = h;
-    bool readTimedOut = false;
-    bool connected = false;
     for (;;) {
         int running = 0;
         if (curl_multi_perform(multi.m, &running) != CURLM_OK)
-            throw HttpError(K::Transfer, QStringLiteral("Falha interna do cliente HTTP."));
+            throw HttpError(HttpError::Kind::Transfer, QStringLiteral("Falha interna do cliente HTTP."));
         curl_off_t ready = 0;
         curl_easy_getinfo(h, CURLINFO_PRETRANSFER_TIME_T, &ready);
-        connected = ready > 0;
+        o.connected = ready > 0;
         if (!running) break;
         int waitMs = 100; // while connecting libcurl keeps its own time-out
-        if (connected) {
+        if (o.connected) {
             const auto reference = std::max(start + std::chrono::microseconds(ready), t.lastActivity);
             const auto deadline = reference + readTimeout;
             const auto now = SteadyClock::now();
             if (now >= deadline) {
-                readTimedOut = true;
-                break;
+                o.readTimedOut = true;
+                return o;
             }
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
@@ -381,34 +446,62 @@ HttpResponse HttpClient::perform(const HttpRequest& r) const {
         }
         curl_multi_poll(multi.m, nullptr, 0, waitMs, nullptr);
     }
+    int pending = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi.m, &pending))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) o.code = msg->data.result;
+    return o;
+}
 
-    if (readTimedOut) {
+} // namespace
+
+HttpResponse HttpClient::perform(const HttpRequest& r) const {
+    globalInit();
+    const QUrl url(r.url);
+    if (!url.isValid() || url.host().isEmpty() || (url.scheme() != u"http" && url.scheme() != u"https"))
+        throw HttpError(HttpError::Kind::InvalidUrl,
+                        QStringLiteral("Endereço de serviço inválido: \"%1\".").arg(maskedUrl(r.url)));
+
+    CurlEasy easy;
+    if (!easy.h)
+        throw HttpError(HttpError::Kind::Transfer, QStringLiteral("Falha ao iniciar o cliente HTTP."));
+    Transfer t;
+    char errorText[CURL_ERROR_SIZE] = {0};
+    const RequestTexts texts{r.url.toUtf8(), r.method.toUpper(), r.user.toUtf8(), r.password.toUtf8(),
+                             r.proxyHost.toUtf8()};
+    configure(easy, r, texts, t, errorText);
+
+    qCDebug(lcHttp).noquote() << describeForLog(r) << "body" << r.body.size() << "bytes";
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const Outcome o = run(easy.h, r, t);
+
+    if (o.readTimedOut) {
         qCWarning(lcHttp).noquote() << maskedUrl(r.url) << "read time-out after" << elapsed.elapsed() << "ms";
         throw errorFor(CURLE_OPERATION_TIMEDOUT, nullptr, 0, true, r);
     }
-
-    CURLcode code = CURLE_OK;
-    int pending = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi.m, &pending))
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) code = msg->data.result;
-
-    if (code != CURLE_OK) {
+    if (t.tooLarge) {
+        qCWarning(lcHttp).noquote() << maskedUrl(r.url) << "answer over" << t.maxBytes << "bytes refused";
+        throw HttpError(HttpError::Kind::TooLarge,
+                        QStringLiteral("A resposta de %1 passou do limite de %2 KB e foi descartada.")
+                            .arg(endpointOf(r))
+                            .arg(t.maxBytes / 1024));
+    }
+    if (o.code != CURLE_OK) {
         long osErrno = 0;
-        curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
-        HttpError e = errorFor(code, errorText, osErrno, connected, r);
+        curl_easy_getinfo(easy.h, CURLINFO_OS_ERRNO, &osErrno);
+        HttpError e = errorFor(o.code, errorText, osErrno, o.connected, r);
         qCWarning(lcHttp).noquote() << maskedUrl(r.url) << "failed after" << elapsed.elapsed()
                                     << "ms:" << e.message();
         throw e;
     }
 
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(easy.h, CURLINFO_RESPONSE_CODE, &status);
     t.response.status = int(status);
     qCDebug(lcHttp).noquote() << maskedUrl(r.url) << "->" << status << "in" << elapsed.elapsed() << "ms,"
                               << t.response.body.size() << "bytes";
     return std::move(t.response);
 }
-
 HttpResponse HttpClient::send(const HttpRequest& request) const {
     HttpResponse response = perform(request);
     if (!response.success()) {

@@ -14,8 +14,32 @@ namespace integrations {
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
+// The largest answer a service client takes: a bigger one is cut off and refused, so that a
+// service gone wrong cannot fill the workstation's memory or the log.
+inline constexpr qsizetype kMaxResponseBytes = 4 * 1024 * 1024;
+// What of an answer goes into a log row, and into an error text a user reads.
+inline constexpr qsizetype kMaxLoggedChars = 64 * 1024;
+inline constexpr qsizetype kMaxErrorTextChars = 2000;
+
+// `text` cut to `maxChars` characters, saying so at the end.
+QString truncatedText(const QString& text, qsizetype maxChars);
+
+// Cookies kept between the calls of one client (libcurl's cookie engine, shared by the
+// requests that name the jar). Used by one thread at a time; the cookies go with the jar.
+class HttpCookieJar {
+public:
+    HttpCookieJar();
+    ~HttpCookieJar();
+    HttpCookieJar(const HttpCookieJar&) = delete;
+    HttpCookieJar& operator=(const HttpCookieJar&) = delete;
+    void* handle() const { return m_share; }
+
+private:
+    void* m_share = nullptr;
+};
+
 // One request of a service client. The client sends exactly what is here: no proxy or CA
-// taken from the environment, no redirects followed, no cookies kept between calls.
+// taken from the environment, no redirects followed, cookies only through a jar.
 struct HttpRequest {
     QByteArray method = QByteArrayLiteral("GET");
     QString url;
@@ -29,6 +53,9 @@ struct HttpRequest {
     // An HTTP proxy ("host", "http://host"); port 0 leaves the proxy's own default.
     QString proxyHost;
     int proxyPort = 0;
+    // The proxy is the service itself (it takes absolute-form requests on its own port):
+    // failures name it as the service's address.
+    bool proxyIsService = false;
 
     // Connect: name resolution, TCP and TLS hand-shake. Read: the longest silence while
     // waiting for (or receiving) the answer once connected.
@@ -38,6 +65,12 @@ struct HttpRequest {
     // A CA certificate file trusted in addition to the system's; empty takes the
     // installation's setting (HttpSettings::caFile).
     QString caFile;
+
+    // An answer body larger than this is refused (HttpError of kind TooLarge).
+    qsizetype maxResponseBytes = kMaxResponseBytes;
+
+    // Cookies of earlier calls go with this request, and those it gets are kept there.
+    HttpCookieJar* cookies = nullptr;
 
     // Replaces a header of that name (case-insensitive) or adds it.
     void setHeader(const QByteArray& name, const QByteArray& value);
@@ -67,6 +100,7 @@ public:
         Tls, // certificate not trusted, hand-shake failure, CA file unreadable
         InvalidUrl,
         Protocol, // the service answered with an error status: see status() and body()
+        TooLarge, // the answer passed the request's size limit
         Transfer, // connection dropped, garbled answer, anything else
     };
 
@@ -95,7 +129,8 @@ public:
 };
 
 // The synchronous HTTP(S) client all service clients use. Holds no connection between
-// calls: each call opens, uses and closes its own.
+// calls: each call opens, uses and closes its own. Certificates are always verified; only
+// http and https are spoken.
 class HttpClient {
 public:
     // Sends the request and returns whatever status the service answered. Raises HttpError

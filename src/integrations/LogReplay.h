@@ -16,16 +16,31 @@ struct LogEntryView {
     QString chave;
     QString situacao;
     QString timestamp;
-    bool pendente = false;
+    bool repetivel = false;   // a call of a service whose calls can be repeated
+    bool pendente = false;    // waiting for a repetition (and repeatable)
+    bool emRepeticao = false; // being repeated right now
     int64_t idResolve = 0;
 };
 
-// The log rows of a plant session, oldest first; only the pending ones when asked.
+// The log rows of a plant session, oldest first; only those waiting for a repetition when
+// asked (pending rows of services whose calls can be repeated: the maker's service and the
+// webhook).
 std::vector<LogEntryView> listarLog(db::Connection& conn, bool somentePendentes);
 
-// Repeats a logged call: a row of the maker's service through resolverIntegracao; a pending
-// webhook row by posting its json_envio again (a success closes the earlier pending rows).
-// Returns the outcome text; raises when the row does not exist or cannot be repeated.
-QString repetirLog(db::Connection& conn, int64_t idLog);
+struct ResultadoRepeticao {
+    bool sucesso = false; // the service took the call again
+    QString texto;        // the new situation, or what went wrong
+};
+
+// Repeats a pending logged call once: a call of the maker's service through
+// resolverIntegracao, a webhook message by posting its json_envio again. The row is claimed
+// in the log's own session before anything is sent, so that two repetitions at once send it
+// once; the claim is let go when the repetition fails.
+//
+// Raises db::ValidationError, sending nothing, when the row does not exist, is not pending
+// (already resolved, or being repeated), belongs to a service whose calls cannot be repeated,
+// or was overtaken by a later call of the opposite operation on the same key (a receipt sent
+// and later withdrawn is not sent again).
+ResultadoRepeticao repetirLog(db::Connection& conn, int64_t idLog);
 
 } // namespace integrations

@@ -1,5 +1,6 @@
 #include "integrations/NicePlanetAPI.h"
 
+#include "db/IntegrationLog.h"
 #include "integrations/DMQuorvaneAPI.h"
 #include "integrations/QuorvaneApi.h"
 #include "services/Dialogs.h"
@@ -13,9 +14,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QString kSucesso = QStringLiteral("Operação realizada com sucesso!");
-const QString kExecutada = QStringLiteral("Executada");
-const QString kFalhaNaExecucao = QStringLiteral("Falha na Execução");
-const QString kFalha = QStringLiteral("Falha");
+namespace il = db::integration_log;
+
 const QString kSenhaMascarada = QStringLiteral("********");
 
 std::string utf8(const QString& s) {
@@ -43,7 +43,8 @@ QString membro(const Json& objeto, const char* nome) {
 Json lerObjeto(const QString& resposta) {
     Json j = Json::parse(utf8(resposta), nullptr, false);
     if (j.is_discarded() || !j.is_object())
-        throw db::Error(QStringLiteral("Resposta inválida do serviço SMGEO: ") + resposta);
+        throw db::Error(QStringLiteral("Resposta inválida do serviço SMGEO: ") +
+                        truncatedText(resposta, kMaxErrorTextChars));
     return j;
 }
 
@@ -53,7 +54,8 @@ Json lerLista(const QString& resposta) {
     Json j = Json::parse(utf8(resposta), nullptr, false);
     if (!j.is_discarded() && j.is_array()) return j;
     if (!j.is_discarded() && j.is_object() && j.contains("message")) throw db::Error(membro(j, "message"));
-    throw db::Error(QStringLiteral("Resposta inválida do serviço SMGEO: ") + resposta);
+    throw db::Error(QStringLiteral("Resposta inválida do serviço SMGEO: ") +
+                    truncatedText(resposta, kMaxErrorTextChars));
 }
 
 // A date of the module's format ("dd/mm/yyyy hh:nn:ss"); invalid when unreadable.
@@ -200,6 +202,8 @@ QString tNicePlanetAPI::executarRequisicao(const QString& url, const QString& bo
         req.setHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
         if (!token.isEmpty()) req.setHeader(QByteArrayLiteral("X-Token"), token.toUtf8());
         if (method != tMetodo::GET) req.setTextBody(body);
+        // Cookies the service sets stay for the client's later calls.
+        req.cookies = &FCookies;
         const HttpResponse resp = FHttp.perform(req);
         // The service explains a refusal (a wrong password, an unknown request) in the body of
         // its error answer: that body is the answer the steps read.
@@ -236,22 +240,25 @@ TAutenticacao tNicePlanetAPI::autenticacao(const QString& chave, const QString& 
         corpo["dominio"] = utf8(FDominio);
         const QString resposta = executarRequisicao(FServicoHost, texto(corpo), tMetodo::POST, QString());
 
-        // What is logged and kept of the request never shows the password.
+        // What is logged and kept of the request never shows the password, nor of the answer
+        // the token: the token is in `token` alone.
         corpo["senha"] = utf8(kSenhaMascarada);
         a.jsonEnviado = texto(corpo);
         a.jsonRetorno = resposta;
 
-        const Json j = lerObjeto(resposta);
+        Json j = lerObjeto(resposta);
         TResultado log;
         log.jsonEnvio = a.jsonEnviado;
         log.jsonRetorno = resposta;
         if (j.contains("X-Token")) {
             a.status = QStringLiteral("Autenticado");
             a.token = membro(j, "X-Token");
-            log.situacaoIntegracao = kExecutada;
+            j["X-Token"] = utf8(kSenhaMascarada);
+            a.jsonRetorno = log.jsonRetorno = texto(j);
+            log.situacaoIntegracao = il::kExecutada.toString();
         } else {
             a.smessage = membro(j, "message");
-            log.situacaoIntegracao = kFalhaNaExecucao;
+            log.situacaoIntegracao = il::kFalhaNaExecucao.toString();
             log.mensagemRetorno = a.smessage;
         }
         gravarLog(prefixo + u' ' + chave, prefixo + QStringLiteral(" - ") + chave, log, FServicoIdRecurso);
@@ -387,7 +394,7 @@ TMonitoramento tNicePlanetAPI::obterMonitoramento(const QString& car, const QStr
             r.data_conclusao = dataDoServico(solicitacao, "data_conclusao");
             r.idSolicitacao = idSolicitacao;
             TResultado consulta;
-            consulta.situacaoIntegracao = kExecutada;
+            consulta.situacaoIntegracao = il::kExecutada.toString();
             consulta.jsonEnvio = QStringLiteral("idSolicitacao: ") + idSolicitacao;
             consulta.jsonRetorno = ultimaResposta;
             consulta.mensagemRetorno = kSucesso;
@@ -431,7 +438,7 @@ TMonitoramento tNicePlanetAPI::obterMonitoramento(const QString& car, const QStr
 
         if (r.status_solicitacao.isEmpty()) r.status_solicitacao = QStringLiteral("0");
         r.status_solicitacao_descricao = descricaoSolicitacao(r.status_solicitacao);
-        log.situacaoIntegracao = kExecutada;
+        log.situacaoIntegracao = il::kExecutada.toString();
         log.mensagemRetorno = kSucesso;
         log.jsonEnvio = novaSolicitacao ? jsonEnviado : QStringLiteral("idSolicitacao: ") + idSolicitacao;
         log.jsonRetorno = ultimaResposta;
@@ -443,7 +450,7 @@ TMonitoramento tNicePlanetAPI::obterMonitoramento(const QString& car, const QStr
         // The missing producer-property link keeps its own verdict code.
         if (r.status_monitoramento != u"4") r.status_monitoramento = QStringLiteral("0");
         if (novaSolicitacao) r.status_solicitacao = QStringLiteral("3");
-        log.situacaoIntegracao = kFalha;
+        log.situacaoIntegracao = il::kFalha.toString();
         log.mensagemRetorno = mensagem;
         log.jsonEnvio = novaSolicitacao ? jsonEnviado : QStringLiteral("idSolicitacao: ") + idSolicitacao;
         log.jsonRetorno = ultimaResposta;

@@ -128,6 +128,7 @@ private:
     int FResolve = 0;
     std::unique_ptr<TDMQuorvaneAPI> FDataModule;
     HttpClient FHttp;
+    HttpCookieJar FCookies;
 };
 
 } // namespace integrations

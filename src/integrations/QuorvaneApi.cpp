@@ -1,10 +1,12 @@
 #include "integrations/QuorvaneApi.h"
 
-#include "integrations/IntegrationLogPackage.h"
+#include "db/IntegrationLog.h"
 
 namespace integrations {
 
 namespace {
+
+namespace il = db::integration_log;
 
 constexpr int kReadTimeoutMs = 120000;
 constexpr int kConnectTimeoutMs = 30000;
@@ -56,18 +58,30 @@ RespostaQuorvane lerRespostaQuorvane(const QString& retorno) {
     if (!answer.is_object()) return r;
     const auto result = answer.find("result");
     if (result == answer.end() || result->is_null()) return r;
-    r.result = (result->is_number() && result->get<double>() == 1.0) ||
-               (result->is_string() && result->get<std::string>() == "1");
+    // The number 1 only: a text "1" or a true is not what the service answers on success.
+    r.result = result->is_number() && result->get<double>() == 1.0;
     if (const auto status = answer.find("status"); status != answer.end())
         r.mensagem =
             status->is_string() ? QString::fromStdString(status->get<std::string>()) : jsonTexto(*status);
     return r;
 }
 
+bool tQuorvaneApi::podeRepetir(const QString& identificador) {
+    return !operacaoOposta(identificador).isEmpty();
+}
+
+QString tQuorvaneApi::operacaoOposta(const QString& identificador) {
+    const std::pair<const QString&, const QString&> pares[] = {{kIdEnviarRecebimento, kIdExcluirRecebimento},
+                                                               {kIdEnviarEscala, kIdExcluirEscala},
+                                                               {kIdEnviarPesagens, kIdExcluirPesagens}};
+    for (const auto& [envio, exclusao] : pares) {
+        if (identificador == envio) return exclusao;
+        if (identificador == exclusao) return envio;
+    }
+    return {};
+}
+
 tQuorvaneApi::tQuorvaneApi(db::Connection& dataBase) : FDataBase(dataBase) {
-    // On the plant's server the package is there already; the embedded one gets it here
-    // when the host has not installed it.
-    installIntegrationLogPackage(FDataBase);
     FDataModule = std::make_unique<TDMQuorvaneAPI>(FDataBase);
     lerConfiguracao();
     SQLBuscaRecurso = QStringLiteral(
@@ -120,11 +134,19 @@ bool tQuorvaneApi::buscarRecurso(const QString& nome) {
 
 void tQuorvaneApi::criarClienteHttp() {
     HttpRequest r;
-    r.url = FServicoHost;
-    // The service's port is reached by naming the service itself as the proxy: the request
-    // goes to host:port in absolute form, which is what the service is set up to receive.
-    r.proxyHost = FHost;
-    r.proxyPort = FPorta;
+    if (FHost.startsWith(QStringLiteral("https:"), Qt::CaseInsensitive)) {
+        // Over TLS the request goes straight to the service's port: naming the service as
+        // its own proxy would make the client ask it for a tunnel it does not give.
+        r.url = QStringLiteral("%1:%2%3").arg(FHost).arg(FPorta).arg(FServico);
+    } else {
+        // The service's port is reached by naming the service itself as the proxy: the
+        // request goes to host:port in absolute form, which is what the service is set up to
+        // receive.
+        r.url = FServicoHost;
+        r.proxyHost = FHost;
+        r.proxyPort = FPorta;
+        r.proxyIsService = true;
+    }
     r.readTimeoutMs = kReadTimeoutMs;
     r.connectTimeoutMs = kConnectTimeoutMs;
     r.user = FUsuario;
@@ -161,7 +183,8 @@ QString tQuorvaneApi::enviarRequisicao(const Json& json) {
         return HttpClient().send(r).text();
     } catch (const HttpError& e) {
         const QString prefixo = QStringLiteral("Erro na requisição") + FServico;
-        if (e.kind() == HttpError::Kind::Protocol) return prefixo + e.bodyText();
+        if (e.kind() == HttpError::Kind::Protocol)
+            return prefixo + truncatedText(e.bodyText(), kMaxErrorTextChars);
         return prefixo + e.message();
     }
 }
@@ -171,15 +194,15 @@ void tQuorvaneApi::tratarRetorno(const QString& jsonEnvio, const QString& retorn
     resultado.jsonRetorno = retorno;
     const RespostaQuorvane resposta = lerRespostaQuorvane(retorno);
     resultado.result = resposta.result;
-    resultado.mensagemRetorno = resposta.mensagem;
+    // The message is raised to the user and logged: a whole unreadable answer stops short.
+    resultado.mensagemRetorno = truncatedText(resposta.mensagem, kMaxErrorTextChars);
     if (resultado.result)
-        resultado.situacaoIntegracao =
-            FResolve ? QString::fromUtf16(kSituacaoResolvido) : QString::fromUtf16(kSituacaoExecutada);
+        resultado.situacaoIntegracao = (FResolve ? il::kResolvido : il::kExecutada).toString();
     else
-        resultado.situacaoIntegracao = QString::fromUtf16(kSituacaoFalha);
+        resultado.situacaoIntegracao = il::kFalhaNaExecucao.toString();
     if (FModoOperacao == toffline) {
         resultado.result = true;
-        resultado.situacaoIntegracao = QString::fromUtf16(kSituacaoOffline);
+        resultado.situacaoIntegracao = il::kOffline.toString();
     }
     FHttpClient.reset();
 }

@@ -52,6 +52,12 @@ public:
     // Repeats a logged call online; the new row says "Resolvido" when the service took it.
     TResultado resolverIntegracao(int64_t id_log);
 
+    // Whether a logged call (by its identifier) is one resolverIntegracao repeats, and the
+    // identifier of the call that undoes it ("enviarRecebimento ..." and "excluirRecebimento
+    // ..."); empty for any other identifier.
+    static bool podeRepetir(const QString& identificador);
+    static QString operacaoOposta(const QString& identificador);
+
     // The service address as read from the configuration (for the tools and the tests).
     const QString& host() const { return FHost; }
     int porta() const { return FPorta; }

@@ -4,6 +4,8 @@
 #include "integrations/Conexao.h"
 #include "integrations/DataSetJson.h"
 
+#include <optional>
+
 namespace integrations {
 
 namespace {
@@ -95,6 +97,10 @@ QString TRecebimentoAnimais::Post_RecebimentoAnimais(const QString& AId_Recebime
         // A computed column: its type would otherwise follow the first value read (a whole
         // number for 50000 / 20) and cut the cents of the next invoice.
         itens.defineField(QStringLiteral("valor_unitario"), db::FieldType::Float);
+        // The first failure ends the sending, as the endpoint expects the invoices in order;
+        // the invoices after it are logged as not sent, pending, so that none is lost.
+        std::optional<int> statusParada;
+        QString motivoParada;
         for (notas.first(); !notas.eof(); notas.next()) {
             const db::Value idNota = notas.value(QStringLiteral("id_nota_fiscal_produtor"));
             itens.close();
@@ -112,9 +118,24 @@ QString TRecebimentoAnimais::Post_RecebimentoAnimais(const QString& AId_Recebime
             mensagem["id_integracao"] = idNota.toInt();
             mensagem["dados"] = std::move(dados);
 
+            const QString json = jsonTexto(mensagem);
+            if (statusParada) {
+                conexao.RegistraNaoEnviada(kApi, servico, AId_Recebimento_Gado, json, *statusParada,
+                                           AOperacao, motivoParada);
+                continue;
+            }
             int status = 0;
-            resultado = conexao.RequestJson(kApi, QStringLiteral("I"), servico, AId_Recebimento_Gado,
-                                            jsonTexto(mensagem), status, AOperacao, AJsonRetorno);
+            try {
+                resultado = conexao.RequestJson(kApi, QStringLiteral("I"), servico, AId_Recebimento_Gado,
+                                                json, status, AOperacao, AJsonRetorno);
+            } catch (const db::Error& e) {
+                resultado = e.message();
+                statusParada = status;
+                motivoParada =
+                    QStringLiteral("Não enviada: o envio das notas fiscais do recebimento %1 parou "
+                                   "na nota fiscal %2: %3")
+                        .arg(AId_Recebimento_Gado, idNota.toString(), e.message());
+            }
         }
     } catch (const db::Error& e) {
         resultado = e.message();

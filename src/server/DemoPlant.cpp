@@ -753,11 +753,19 @@ DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
                         {2, "QuorvaneWebhooks", "http://127.0.0.1:18082/webhooks"},
                         {3, "SMGEO", "http://127.0.0.1:18083"},
                         {4, "ECOTRACE", "http://127.0.0.1:18084"}};
-    for (const Api& a : apis)
+    // Each service its own account, with a password made here and shown once: no login of the
+    // plant ever goes out to a service.
+    for (const Api& a : apis) {
+        DemoService service{
+            QString::fromLatin1(a.nome), QString::fromLatin1(a.url),
+            QStringLiteral("integracao.%1@exemplo.com.br").arg(QString::fromLatin1(a.nome).toLower()),
+            randomPassword()};
         I.insert(QStringLiteral("vorna_mat.integracao_api"),
                  cols("id_integracao_api,nome,url,usuario,senha,dominio"),
-                 {a.id, text(a.nome), text(a.url), text("integracao@exemplo.com.br"), info.supervisorPassword,
+                 {a.id, service.nome, service.url, service.usuario, service.senha,
                   a.id == 3 ? V(QStringLiteral("demo")) : V()});
+        info.services.push_back(std::move(service));
+    }
     struct Resource {
         int api;
         const char* nome;
@@ -769,7 +777,8 @@ DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
         {1, "PesagemAbate", "/api/pesagem-abate"},
         {2, "RecebimentoAnimais", "/recebimento-animais"},
         {3, "Autenticacao", "/api/autenticacao"},
-        {3, "Propriedade", "/api/propriedade"},
+        {3, "Solicitacao", "/api/solicitacao"},
+        {3, "Solicitacao_Consulta", "/api/solicitacao/consulta"},
         {3, "Monitoramento", "/api/monitoramento"},
         {4, "EscalaAbate", "http://127.0.0.1:18084/escala-abate"},
         {4, "SolicitaCodigoBarras", "http://127.0.0.1:18084/codigo-barras"},

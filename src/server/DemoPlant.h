@@ -3,6 +3,7 @@
 #include "db/Connection.h"
 
 #include <QString>
+#include <vector>
 
 namespace server {
 
@@ -16,11 +17,22 @@ struct DemoOptions {
     int scalePort = 4001;
 };
 
+// The account of one outside service in the demo's integration registry.
+struct DemoService {
+    QString nome;
+    QString url;
+    QString usuario;
+    QString senha;
+};
+
 struct DemoInfo {
     QString moduleUser;
     QString modulePassword;
     QString supervisorUser;
     QString supervisorPassword;
+    // The services' accounts, each with a password of its own (random), when the registry
+    // was written by this call (a registry left by an earlier plant stays as it was).
+    std::vector<DemoService> services;
     double slaughterDate = 0; // the day the orders and the schedule are for (tomorrow)
     int64_t rows = 0;
 };

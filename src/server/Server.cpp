@@ -1,6 +1,9 @@
 #include "server/Server.h"
 
+#include "db/IntegrationLog.h"
+#include "server/IntegrationLogPackage.h"
 #include "server/ReceivingPackages.h"
+#include "server/ScalePackages.h"
 #include "server/Schema.h"
 #include "server/ServerState.h"
 
@@ -96,6 +99,15 @@ void registerSequenceRouting(db::Connection& conn, const std::shared_ptr<detail:
                           });
 }
 
+// The clients' own session for the log: a connection on the log's file of the session's plant.
+std::unique_ptr<db::Connection> autonomousSessionFor(db::Connection& session) {
+    const QString plant = session.path();
+    if (plant.isEmpty())
+        throw db::DatabaseError(QStringLiteral("Uma planta sem arquivo não tem sessão própria para o log de "
+                                               "integração."));
+    return openIntegrationConnection(plant);
+}
+
 double clockOffsetSetting(db::Connection& conn) {
     db::Statement s = conn.prepareNative(
         QStringLiteral("SELECT valor FROM \"vorna.servidor_config\" WHERE chave = 'CLOCK_OFFSET_DAYS'"));
@@ -119,7 +131,10 @@ void install(db::Connection& conn, const InstallOptions& options) {
     registerSequenceRouting(conn, state);
     detail::registerCorePackages(conn, state);
     detail::registerCattlePackages(conn);
+    registerScalePackages(conn);
+    registerIntegrationLogPackage(conn);
     registerReceivingPackages(conn);
+    db::integration_log::setAutonomousSessionFactory(autonomousSessionFor);
     if (!options.user.isEmpty()) conn.setUser(options.user);
     if (schemaVersion(conn) >= 2) conn.setClockOffsetDays(clockOffsetSetting(conn));
     {

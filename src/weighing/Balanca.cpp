@@ -25,7 +25,7 @@ QString copyField(const QString& s, int position, int length) {
 
 } // namespace
 
-double TBalanca::lerPeso(const QString& reading) const {
+std::optional<double> TBalanca::readField(const QString& reading) const {
     QString field = copyField(removeLineBreaks(reading), FPosicaoInicioPeso, FTamanhoPeso);
     const qsizetype comma = field.indexOf(QLatin1Char(','));
     if (comma >= 0) field.remove(comma, 1);
@@ -36,20 +36,25 @@ double TBalanca::lerPeso(const QString& reading) const {
     for (QChar c : field) {
         if (c == QLatin1Char(' ')) continue;
         if (c == QLatin1Char('.')) {
-            if (++dots > 1) return FPesoAnterior;
+            if (++dots > 1) return std::nullopt;
             continue;
         }
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return FPesoAnterior;
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
     }
     const QString number = field.trimmed();
-    if (number.isEmpty() || number.contains(QLatin1Char(' '))) return FPesoAnterior;
+    if (number.isEmpty() || number.contains(QLatin1Char(' '))) return std::nullopt;
     // A dot left over counts only as the station's own decimal separator.
-    if (dots == 1 && QLocale().decimalPoint() != QStringLiteral(".")) return FPesoAnterior;
+    if (dots == 1 && QLocale().decimalPoint() != QStringLiteral(".")) return std::nullopt;
     bool ok = false;
     const double value = number.toDouble(&ok); // digits and at most one '.', locale-free
-    if (!ok || !std::isfinite(value)) return FPesoAnterior;
+    if (!ok || !std::isfinite(value)) return std::nullopt;
     const double result = value / std::pow(10.0, FCasasDecimaisPeso);
-    return std::isfinite(result) ? result : FPesoAnterior;
+    if (!std::isfinite(result)) return std::nullopt;
+    return result;
+}
+
+double TBalanca::lerPeso(const QString& reading) const {
+    return readField(reading).value_or(FPesoAnterior);
 }
 
 QString TBalanca::lerCaracterEstabilizacao(const QString& reading) const {
@@ -61,10 +66,26 @@ void TBalanca::processarString(const QVariant& stringBalanca) {
     if (!stringBalanca.isValid() || stringBalanca.isNull() || !stringBalanca.canConvert<QString>()) {
         FPeso = FPesoAnterior;
         FPesoEstavel = FPesoEstavelAnterior;
+        FVerdict = FrameVerdict::Unreadable;
         return;
     }
     const QString reading = stringBalanca.toString();
-    FPeso = lerPeso(reading);
+    FVerdict = signOrOverload(copyField(removeLineBreaks(reading), FPosicaoInicioPeso, FTamanhoPeso));
+    const std::optional<double> weight =
+        FVerdict == FrameVerdict::Weight ? readField(reading) : std::optional<double>();
+    if (!weight) {
+        // The previous weight stands on the display, but a frame that is no weight says
+        // nothing about the load: it must neither repeat as an equal reading nor pass an old
+        // verdict off as a stable weight.
+        if (FVerdict == FrameVerdict::Weight) FVerdict = FrameVerdict::Unreadable;
+        FPeso = FPesoAnterior;
+        QuantidadeVezesPesoVerificado = 0;
+        FPesoEstavel = false;
+        FPesoEstavelAnterior = false;
+        FStringProcessada = true;
+        return;
+    }
+    FPeso = *weight;
     if (FPeso == FPesoAnterior)
         ++QuantidadeVezesPesoVerificado;
     else

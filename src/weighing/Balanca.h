@@ -1,9 +1,12 @@
 #pragma once
 
+#include "weighing/FrameVerdict.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>
+#include <optional>
 
 namespace weighing {
 
@@ -15,13 +18,18 @@ class TBalanca {
 public:
     TBalanca() = default;
 
-    // Turns one reading into Peso / PesoEstavel. Never raises: a reading that cannot be used
-    // repeats the previous weight and verdict.
+    // Turns one reading into Peso / PesoEstavel. Never raises. A reading whose field is not a
+    // weight (unreadable, signed, over range) leaves the previous weight standing for the
+    // display, but is not stable, resets the count of equal readings and says why in
+    // verdict(). A reading that cannot be taken at all (no text) repeats the previous
+    // weight and stability.
     void processarString(const QVariant& stringBalanca);
     void processarString(const QString& stringBalanca) { processarString(QVariant(stringBalanca)); }
 
     // The weight field of a reading; an unreadable field gives the previous weight.
     double lerPeso(const QString& reading) const;
+    // What the last reading was: a weight or why not.
+    FrameVerdict verdict() const { return FVerdict; }
     // The character at the stability position (empty when the reading is shorter).
     QString lerCaracterEstabilizacao(const QString& reading) const;
 
@@ -83,6 +91,11 @@ public:
     qint32 QuantidadeVezesPesoVerificado = 0;
     qint32 QuantidadeChecagemPeso = 0;
     double vSeqPesagemAnterior = 0;
+    FrameVerdict FVerdict = FrameVerdict::None;
+
+private:
+    // The weight field as a number; nothing when it holds anything but a plain number.
+    std::optional<double> readField(const QString& reading) const;
 };
 
 // Removes every carriage return and line feed: indicators end their readings with either.

@@ -1,6 +1,7 @@
 #include "weighing/PeripheralParameters.h"
 
 #include "db/Connection.h"
+#include "weighing/ScaleLog.h"
 
 #include <QStringList>
 
@@ -166,6 +167,14 @@ TParidadePeriferico parityFromText(const QString& text) {
     if (t == QStringLiteral("PAR")) return ppPar;
     if (t == QStringLiteral("ÍMPAR")) return ppImpar;
     if (t == QStringLiteral("MARCA")) return ppMarca;
+    // Any other text is space parity, which a scale rarely uses: a misspelt "IMPAR" would
+    // otherwise turn into garbled readings with nothing to say why.
+    if (!t.isEmpty() && t != QStringLiteral("ESPAÇO") && t != QStringLiteral("ESPACO"))
+        warnOnce(
+            QStringLiteral("paridade"), text,
+            QStringLiteral("paridade \"%1\" desconhecida: usada paridade de espaço (textos aceitos: NENHUM, "
+                           "PAR, ÍMPAR, MARCA, ESPAÇO)")
+                .arg(text));
     return ppEspaco;
 }
 
@@ -173,6 +182,12 @@ TControleFluxo flowControlFromText(const QString& text) {
     const QString t = text.toUpper();
     if (t == QStringLiteral("HARDWARE")) return cfHardware;
     if (t == QStringLiteral("SOFTWARE")) return cfSoftware;
+    if (!t.isEmpty() && t != QStringLiteral("NENHUM"))
+        warnOnce(
+            QStringLiteral("controle de fluxo"), text,
+            QStringLiteral("controle de fluxo \"%1\" desconhecido: usado nenhum (textos aceitos: NENHUM, "
+                           "HARDWARE, SOFTWARE)")
+                .arg(text));
     return cfNenhum;
 }
 

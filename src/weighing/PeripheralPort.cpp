@@ -4,15 +4,13 @@
 #include "services/Dialogs.h"
 #include "weighing/Messages.h"
 #include "weighing/PortNames.h"
+#include "weighing/ScaleLog.h"
 
 #include <QDir>
-#include <QLoggingCategory>
 #include <QSerialPort>
 #include <QSet>
 #include <QSettings>
 #include <QTcpSocket>
-
-Q_LOGGING_CATEGORY(lcScale, "vorna.scale")
 
 namespace weighing {
 
@@ -87,6 +85,20 @@ QSerialPort::StopBits stopFromIni(const QString& t) {
     return QSerialPort::OneStop;
 }
 
+// Serial lines here know one or two stop bits, nothing in between: asked for one and a half,
+// the port would silently run on one while saying otherwise. One it is, said once: a
+// receiver samples only the first stop bit, so the scale is read all the same.
+void setStopBits(QSerialPort& port, QSerialPort::StopBits bits) {
+    if (bits == QSerialPort::OneAndHalfStop) {
+        warnOnce(
+            QStringLiteral("bits de parada"), QStringLiteral("1.5"),
+            QStringLiteral("bits de parada 1.5 (porta %1) não são suportados por esta porta serial: usado 1")
+                .arg(portStationName(port)));
+        bits = QSerialPort::OneStop;
+    }
+    port.setStopBits(bits);
+}
+
 void applyParameters(QSerialPort& port, const TParametrizacaoPeriferico& p) {
     setPortStationName(port, p.PortaComunicacao);
     static const int kRates[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
@@ -95,11 +107,11 @@ void applyParameters(QSerialPort& port, const TParametrizacaoPeriferico& p) {
         port.setBaudRate(p.BitsSegundos);
     if (p.BitsDados >= 5 && p.BitsDados <= 8) port.setDataBits(QSerialPort::DataBits(p.BitsDados));
     if (p.BitsParada == 1.0)
-        port.setStopBits(QSerialPort::OneStop);
+        setStopBits(port, QSerialPort::OneStop);
     else if (p.BitsParada == 1.5)
-        port.setStopBits(QSerialPort::OneAndHalfStop);
+        setStopBits(port, QSerialPort::OneAndHalfStop);
     else
-        port.setStopBits(QSerialPort::TwoStop);
+        setStopBits(port, QSerialPort::TwoStop);
     switch (p.Paridade) {
     case ppNenhum:
         port.setParity(QSerialPort::NoParity);
@@ -165,7 +177,8 @@ void StorePortSettings(const QSerialPort& port, const QString& folder, const QSt
     ini.endGroup();
     ini.sync();
     if (ini.status() != QSettings::NoError)
-        qCWarning(lcScale) << "could not store the port settings in" << ini.fileName();
+        qCWarning(lcScale).noquote() << "não foi possível gravar as configurações da porta em"
+                                     << ini.fileName();
 }
 
 bool LoadPortSettings(QSerialPort& port, const QString& folder, const QString& fileName) {
@@ -178,7 +191,7 @@ bool LoadPortSettings(QSerialPort& port, const QString& folder, const QString& f
     if (ok && rate > 0) port.setBaudRate(rate);
     const int bits = ini.value(QStringLiteral("BitsDados")).toInt(&ok);
     if (ok && bits >= 5 && bits <= 8) port.setDataBits(QSerialPort::DataBits(bits));
-    port.setStopBits(stopFromIni(ini.value(QStringLiteral("BitsParada")).toString()));
+    setStopBits(port, stopFromIni(ini.value(QStringLiteral("BitsParada")).toString()));
     port.setParity(parityFromIni(ini.value(QStringLiteral("Paridade")).toString()));
     port.setFlowControl(flowFromIni(ini.value(QStringLiteral("ControleFluxo")).toString()));
     return true;
@@ -208,7 +221,7 @@ bool OpenPeripheralPort(QSerialPort& port, const TParametrizacaoPeriferico& p) {
     }
     setPortStationName(port, p.PortaComunicacao);
     if (!port.open(QIODevice::ReadWrite)) {
-        qCWarning(lcScale) << "opening" << port.portName() << "failed:" << port.errorString();
+        qCWarning(lcScale).noquote() << "a porta" << port.portName() << "não abriu:" << port.errorString();
         return false;
     }
     port.clear();

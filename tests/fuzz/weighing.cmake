@@ -2,7 +2,8 @@
 # their coverage. Run one with: ./weighing_fuzz_balanca tests/fuzz/weighing/corpus/fuzz_balanca
 set(_weighing_parsers
   ${PROJECT_SOURCE_DIR}/src/weighing/Balanca.cpp
-  ${PROJECT_SOURCE_DIR}/src/weighing/ScaleFrame.cpp
+  ${PROJECT_SOURCE_DIR}/src/weighing/FrameVerdict.cpp
+  ${PROJECT_SOURCE_DIR}/src/weighing/Pesagem.cpp
   ${PROJECT_SOURCE_DIR}/src/weighing/WeightFormat.cpp
   ${PROJECT_SOURCE_DIR}/src/weighing/PacketSplitter.cpp)
 foreach(_t fuzz_balanca fuzz_read_scale_frame fuzz_extract_last_frame)

@@ -186,6 +186,16 @@ TEST(HttpClient, RefusedConnectionUnknownHostAndBadAddressesHaveClearTexts) {
     EXPECT_EQ(unknownProxy.kind(), Kind::UnknownHost);
     EXPECT_TRUE(unknownProxy.message().contains(u"proxy-da-planta.invalid")) << unknownProxy.what();
 
+    // The service named as its own proxy (the maker's service over http) is reported as the
+    // service, not as a proxy the plant never configured.
+    viaProxy.proxyHost = QStringLiteral("http://servico-quorvane.invalid");
+    viaProxy.proxyIsService = true;
+    HttpError unknownService = errorOf(viaProxy);
+    EXPECT_EQ(unknownService.kind(), Kind::UnknownHost);
+    EXPECT_EQ(unknownService.message(),
+              QStringLiteral(
+                  "Servidor \"servico-quorvane.invalid\" não encontrado. Verifique o endereço do serviço."));
+
     for (const char* bad : {"file:///etc/passwd", "ftp://127.0.0.1/x", "", "http://", "nada"}) {
         SCOPED_TRACE(bad);
         HttpError e = errorOf(requestTo(bad));
@@ -377,4 +387,91 @@ TEST(HttpClient, PasswordsAndTokensNeverReachTheLog) {
          {"SenhaMuitoSecreta", "tok-na-url-123", "tok-no-cabecalho-456", "chave-789", "SenhaNaUrl"})
         EXPECT_FALSE(text.contains(QLatin1String(secret))) << secret << " in:\n" << text.toStdString();
     EXPECT_TRUE(text.contains(u"Bearer ***")) << text.toStdString();
+}
+
+TEST(HttpClient, AnswersOverTheSizeLimitAreRefusedWhateverTheirForm) {
+    LoopbackServer server;
+    const std::string big(5 * 1024 * 1024, 'x');
+    server.onAny([&](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/fluxo") {
+            // No Content-Length: the limit holds while the answer streams in.
+            res.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink& sink) {
+                const std::string chunk(64 * 1024, 'y');
+                for (int i = 0; i < 40; ++i)
+                    if (!sink.write(chunk.data(), chunk.size())) return false;
+                sink.done();
+                return true;
+            });
+        } else if (req.path == "/exato") {
+            res.set_content(std::string(1000, 'z'), "text/plain");
+        } else {
+            res.status = 500;
+            res.set_content(big, "text/plain");
+        }
+    });
+    server.start();
+
+    struct Case {
+        const char* path;
+        qsizetype limit;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"/grande", integrations::kMaxResponseBytes, true}, // an error answer is no exception
+        {"/fluxo", 1024 * 1024, true},
+        {"/exato", 1000, false},
+        {"/exato", 999, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.limit));
+        HttpRequest r = requestTo(server.url(c.path));
+        r.maxResponseBytes = c.limit;
+        if (!c.refused) {
+            EXPECT_EQ(HttpClient().perform(r).body.size(), 1000);
+            continue;
+        }
+        const HttpError e = errorOf(r);
+        EXPECT_EQ(e.kind(), Kind::TooLarge);
+        EXPECT_EQ(e.message(), QStringLiteral("A resposta de 127.0.0.1:%1 passou do limite de %2 KB e foi "
+                                              "descartada.")
+                                   .arg(server.port())
+                                   .arg(c.limit / 1024));
+        EXPECT_TRUE(e.body().isEmpty());
+    }
+}
+
+TEST(HttpClient, CookiesGoOnlyWithTheirJar) {
+    LoopbackServer server;
+    server.onAny([](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/entrar") res.set_header("Set-Cookie", "sessao=abc123; Path=/");
+        res.set_content("{}", "application/json");
+    });
+    server.start();
+
+    integrations::HttpCookieJar jar;
+    HttpRequest login = requestTo(server.url("/entrar"), "POST");
+    login.cookies = &jar;
+    HttpClient().perform(login);
+    HttpRequest next = requestTo(server.url("/consulta"));
+    next.cookies = &jar;
+    HttpClient().perform(next);
+    HttpClient().perform(requestTo(server.url("/sem-jarra")));
+    integrations::HttpCookieJar other;
+    HttpRequest otherJar = requestTo(server.url("/outra-jarra"));
+    otherJar.cookies = &other;
+    HttpClient().perform(otherJar);
+
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].header("Cookie"), "");
+    EXPECT_EQ(seen[1].header("Cookie"), "sessao=abc123");
+    EXPECT_EQ(seen[2].header("Cookie"), "") << "a call without the jar carries no cookie";
+    EXPECT_EQ(seen[3].header("Cookie"), "") << "each client its own cookies";
+}
+
+TEST(HttpClient, TruncatedTextSaysHowLongItWas) {
+    EXPECT_EQ(integrations::truncatedText(QStringLiteral("curto"), 5), QStringLiteral("curto"));
+    EXPECT_EQ(integrations::truncatedText(QStringLiteral("comprido"), 3),
+              QStringLiteral("com… [truncado: 8 caracteres]"));
+    EXPECT_EQ(integrations::truncatedText(QString(), 0), QString());
 }

@@ -301,6 +301,11 @@ TEST_F(QuorvaneApiTest, RejectionsAndUnreadableAnswersAreLoggedAndRaised) {
         {200, R"({"mensagem":"sem resultado"})", QStringLiteral(R"({"mensagem":"sem resultado"})"),
          QStringLiteral(R"({"mensagem":"sem resultado"})")},
         {200, "isto não é JSON", QStringLiteral("isto não é JSON"), QStringLiteral("isto não é JSON")},
+        // The text "1" is not the number 1.
+        {200, R"({"result":"1","status":"Recebido"})", QStringLiteral("Recebido"),
+         QStringLiteral("Recebido")},
+        {200, R"({"result":true,"status":"Recebido"})", QStringLiteral("Recebido"),
+         QStringLiteral("Recebido")},
         {200, "", QString(), QString()},
         {500, "Falha no banco do serviço: ação não concluída",
          prefix + QStringLiteral("Falha no banco do serviço: ação não concluída"),
@@ -340,6 +345,76 @@ TEST_F(QuorvaneApiTest, ServiceDownIsLoggedAndRaised) {
     EXPECT_EQ(log[0].situacao, QStringLiteral("Falha na Execução"));
     EXPECT_EQ(log[0].mensagemRetorno, expected);
     EXPECT_FALSE(log[0].mensagemRetorno.contains(u"S3nha"));
+}
+
+TEST_F(QuorvaneApiTest, AnUnknownServiceHostIsNamedAsTheService) {
+    REQUIRE_TRANSLATOR();
+    configure(QStringLiteral("http://servico-quorvane.invalid:8080"));
+    tQuorvaneApi api(*m_conn);
+    EXPECT_EQ(raised([&] { api.integrarEscalaAbate(m_dataAbate, tDelete); }),
+              QStringLiteral("Erro na requisição/api/escalaServidor \"servico-quorvane.invalid\" não "
+                             "encontrado. Verifique o endereço do serviço."));
+}
+
+TEST_F(QuorvaneApiTest, HugeAnswersAreCutInTheLogAndInTheMessage) {
+    REQUIRE_TRANSLATOR();
+    tQuorvaneApi api(*m_conn);
+    // Readable in size but not JSON: the whole answer would be the message.
+    reply(200, std::string(100 * 1024, 'a'));
+    const QString message = raised([&] { api.integrarRecebimentoGado(100, tInsere); });
+    EXPECT_TRUE(message.startsWith(QString(2000, u'a') + QStringLiteral("… [truncado: 102400 caracteres]")))
+        << message.size();
+    auto log = logRows();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].mensagemRetorno, message);
+    EXPECT_EQ(log[0].jsonRetorno, QString(integrations::kMaxLoggedChars, u'a') +
+                                      QStringLiteral("… [truncado: 102400 caracteres]"));
+
+    // Past the client's limit the answer is not even read.
+    reply(200, std::string(integrations::kMaxResponseBytes + 1, 'b'));
+    EXPECT_EQ(
+        raised([&] { api.integrarRecebimentoGado(100, tInsere); }),
+        QStringLiteral("Erro na requisição/api/recebimentoA resposta de 127.0.0.1:%1 passou do limite de "
+                       "4096 KB e foi descartada.")
+            .arg(m_service.port()));
+    log = logRows();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].situacao, QStringLiteral("Falha na Execução"));
+    EXPECT_LT(log[1].jsonRetorno.size(), 200);
+}
+
+TEST_F(QuorvaneApiTest, HttpsGoesStraightToTheServicesPort) {
+    REQUIRE_TRANSLATOR();
+    testing_support::SelfSignedCertificate cert;
+    LoopbackServer tls(cert);
+    tls.onAny([](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"result":1,"status":"ok"})", "application/json");
+    });
+    tls.start();
+    integrations::HttpSettings::setCaFile(cert.certFile());
+    configure(QStringLiteral("https://127.0.0.1:%1").arg(tls.port()));
+    TResultado r;
+    {
+        tQuorvaneApi api(*m_conn);
+        r = api.integrarRecebimentoGado(100, tInsere);
+    }
+    integrations::HttpSettings::clearCaFile();
+    EXPECT_TRUE(r.result);
+    EXPECT_EQ(r.situacaoIntegracao, QStringLiteral("Executada"));
+    const auto seen = tls.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "PUT");
+    EXPECT_EQ(seen[0].target, "/api/recebimento");
+    EXPECT_EQ(seen[0].header("Authorization"), "Basic aW50ZWdyYWRvcjpTM25oYSFGb3J0ZQ==");
+    EXPECT_EQ(Json::parse(seen[0].body)["cnpj"], Json::parse(R"([{"cnpj":"12345678000190"}])"));
+    EXPECT_EQ(m_service.requestCount(), 0u);
+
+    // Without the plant's CA the certificate is refused, and that is logged and raised.
+    tQuorvaneApi api(*m_conn);
+    const QString message = raised([&] { api.integrarRecebimentoGado(100, tInsere); });
+    EXPECT_TRUE(message.contains(u"não é confiável")) << message.toStdString();
+    EXPECT_EQ(tls.requestCount(), 1u);
+    EXPECT_EQ(logRows().back().situacao, QStringLiteral("Falha na Execução"));
 }
 
 TEST_F(QuorvaneApiTest, TheLogRowStaysWhenTheCallersTransactionIsRolledBack) {

@@ -6,6 +6,7 @@
 #include "integrations/RecebimentoAnimais.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <mutex>
 
 using integrations::Json;
@@ -31,8 +32,17 @@ INSERT INTO "vorna_pec.nota_fiscal_produtor"(id_nota_fiscal_produtor, id_ordem_c
 INSERT INTO "vorna_pec.item_nota_fiscal_produtor"(id_item_nota_fiscal_produtor, id_nota_fiscal_produtor, id_especie_gado, quantidade, valor)
   VALUES (801, 701, 1, 3, 1000);
 )SQL"));
-        m_service.onAny([this](const httplib::Request&, httplib::Response& res) {
+        m_service.onAny([this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(m_replyMutex);
+            const Json sent = Json::parse(req.body, nullptr, false);
+            const auto perInvoice = sent.is_object() && sent.contains("id_integracao")
+                                        ? m_perInvoice.find(sent["id_integracao"].dump())
+                                        : m_perInvoice.end();
+            if (perInvoice != m_perInvoice.end()) {
+                res.status = perInvoice->second.first;
+                res.set_content(perInvoice->second.second, "application/json");
+                return;
+            }
             res.status = m_status;
             res.set_content(m_reply, "application/json");
         });
@@ -52,6 +62,11 @@ INSERT INTO "vorna_pec.item_nota_fiscal_produtor"(id_item_nota_fiscal_produtor, 
         m_status = status;
         m_reply = body;
     }
+    // The answer to the message of one invoice (its id_integracao), before the common one.
+    void replyTo(int invoice, int status, const std::string& body) {
+        std::lock_guard lock(m_replyMutex);
+        m_perInvoice[std::to_string(invoice)] = {status, body};
+    }
 
     QString post(const QString& ordem = QStringLiteral("100"), const QString& op = QStringLiteral("I"),
                  const QString& jsonRetorno = QStringLiteral("N")) {
@@ -69,6 +84,7 @@ INSERT INTO "vorna_pec.item_nota_fiscal_produtor"(id_item_nota_fiscal_produtor, 
     std::mutex m_replyMutex;
     int m_status = 200;
     std::string m_reply = R"({"status":"OK","message":"Recebido"})";
+    std::map<std::string, std::pair<int, std::string>> m_perInvoice;
 };
 
 TEST_F(WebhookTest, OneMessagePerInvoiceAsTheEndpointExpects) {
@@ -78,7 +94,7 @@ TEST_F(WebhookTest, OneMessagePerInvoiceAsTheEndpointExpects) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].method, "POST");
     EXPECT_EQ(seen[0].path, "/api/recebimento-animais");
-    EXPECT_EQ(seen[0].header("Content-Type"), "application/json");
+    EXPECT_EQ(seen[0].header("Content-Type"), "application/json; charset=utf-8");
     EXPECT_EQ(seen[0].header("Accept"), "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
     EXPECT_EQ(seen[0].header("User-Agent"), "Mozilla/3.0 (compatible; Indy Library)");
     EXPECT_EQ(seen[0].header("Authorization"),
@@ -153,56 +169,137 @@ TEST_F(WebhookTest, OutcomesByAnswer) {
         int status;
         std::string body;
         QString result;
-        std::vector<QString> situacoes; // log rows added per invoice, in order
-        int lastResolve;
+        std::vector<QString> situacoes; // log rows added for invoices 700 and 701, in order
+        std::vector<int> resolve;
+        size_t requests; // messages that went out
     };
     const QString foraDoPadrao =
         QStringLiteral("Atenção Json fora do padrão esperado pelo Quorvane ERP! Campos "
                        "esperados: status e message, por favor verifique!");
+    const QString concluida = QStringLiteral("Integração Concluida");
+    const QString cliente = QStringLiteral("Integração Pendente (Cliente)");
+    const QString servidor = QStringLiteral("Integração Pendente (Servidor)");
+    // A refusal ends the sending; the invoice after it is logged as not sent, pending.
     const std::vector<Case> cases = {
         {"recusada",
          200,
          R"({"status":"ERRO","mensagem":"Fornecedor não cadastrado"})",
          QStringLiteral("Fornecedor não cadastrado"),
-         {QStringLiteral("Integração Concluida"), QStringLiteral("Integração Pendente (Cliente)")},
+         {concluida, cliente, cliente},
+         {0, 1, 1},
          1},
         {"erro 500",
          500,
          R"({"erro":"falha interna"})",
          QStringLiteral(R"({"erro":"falha interna"})"),
-         {QStringLiteral("Integração Pendente (Servidor)"), QStringLiteral("Integração Pendente (Servidor)")},
-         1},
-        {"fora do padrão",
-         200,
-         R"({"ok":true})",
-         foraDoPadrao,
-         {QStringLiteral("Integração Pendente (Cliente)")},
-         1},
+         {servidor, servidor},
+         {1, 1},
+         2},
+        {"fora do padrão", 200, R"({"ok":true})", foraDoPadrao, {cliente, cliente}, {1, 1}, 1},
         {"aceita",
          200,
          R"({"status":"OK","message":"Recebido"})",
          QStringLiteral("OK"),
-         {QStringLiteral("Integração Concluida"), QStringLiteral("Integração Concluida")},
-         0},
+         {concluida, concluida},
+         {0, 0},
+         2},
     };
     size_t before = 0;
+    size_t requests = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reply(c.status, c.body);
         EXPECT_EQ(post(), c.result);
         const auto log = logRows();
         ASSERT_EQ(log.size(), before + c.situacoes.size());
-        for (size_t i = 0; i < c.situacoes.size(); ++i)
-            EXPECT_EQ(log[before + i].situacao, c.situacoes[i]);
-        EXPECT_EQ(log.back().resolve, c.lastResolve);
+        for (size_t i = 0; i < c.situacoes.size(); ++i) {
+            EXPECT_EQ(log[before + i].situacao, c.situacoes[i]) << i;
+            EXPECT_EQ(log[before + i].resolve, c.resolve[i]) << i;
+        }
+        EXPECT_EQ(Json::parse(log.back().jsonEnvio.toStdString())["id_integracao"], 701)
+            << "every invoice gets its row";
+        requests += c.requests;
+        EXPECT_EQ(m_service.requestCount(), requests);
         before = log.size();
     }
-    // The accepted call superseded every row left pending before it; none stays pending.
+    // The accepted call superseded every row of its invoice left pending before it.
     const auto log = logRows();
     for (const auto& row : log)
         EXPECT_EQ(row.resolve, 0) << row.id << " " << row.situacao.toStdString();
     EXPECT_EQ(log[0].idResolve, 0) << "an accepted row is not superseded";
     EXPECT_GT(log[1].idResolve, log[1].id);
+    const QString naoEnviada = log[2].mensagemRetorno;
+    EXPECT_TRUE(
+        naoEnviada.contains(u"Não enviada: o envio das notas fiscais do recebimento 100 parou na nota "
+                            u"fiscal 700: Fornecedor não cadastrado"))
+        << naoEnviada.toStdString();
+}
+
+TEST_F(WebhookTest, OneInvoicesSuccessLeavesAnotherInvoicesFailurePending) {
+    REQUIRE_TRANSLATOR();
+    replyTo(700, 500, R"({"erro":"nota 700 travada"})");
+    EXPECT_EQ(post(), QStringLiteral("OK")) << "the caller sees the last invoice's answer";
+    auto log = logRows();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].situacao, QStringLiteral("Integração Pendente (Servidor)"));
+    EXPECT_EQ(log[0].resolve, 1) << "invoice 701's success is not invoice 700's";
+    EXPECT_EQ(log[0].idResolve, 0);
+    EXPECT_EQ(log[1].situacao, QStringLiteral("Integração Concluida"));
+
+    // Posting the order again: 700 fails again and supersedes its own earlier row only.
+    EXPECT_EQ(post(), QStringLiteral("OK"));
+    log = logRows();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].resolve, 0);
+    EXPECT_EQ(log[0].idResolve, log[2].id);
+    EXPECT_EQ(log[2].resolve, 1);
+    EXPECT_EQ(log[1].idResolve, 0) << "a success is never superseded";
+}
+
+TEST_F(WebhookTest, PathsJoinWithOneSlashAndHttpsWorksLikeHttp) {
+    REQUIRE_TRANSLATOR();
+    struct Case {
+        const char* url;
+        const char* path;
+        std::string seen;
+    };
+    const Case cases[] = {
+        {"%1/", "api/recebimento-animais", "/api/recebimento-animais"},
+        {"%1", "/api/recebimento-animais", "/api/recebimento-animais"},
+        {"%1/webhooks/", "//recebimento-animais", "/webhooks/recebimento-animais"},
+        {"%1/webhooks", "/recebimento-animais", "/webhooks/recebimento-animais"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url + std::string(" ") + c.path);
+        registry(
+            QStringLiteral("UPDATE \"vorna_mat.integracao_api\" SET url = '%1' WHERE id_integracao_api = 2")
+                .arg(QString::fromLatin1(c.url).arg(QString::fromStdString(m_service.url("")))));
+        registry(QStringLiteral("UPDATE \"vorna_mat.integracao_recurso\" SET stored_procedure = '%1' WHERE "
+                                "id_integracao_recurso = 21")
+                     .arg(QLatin1String(c.path)));
+        EXPECT_EQ(post(), QStringLiteral("OK"));
+        EXPECT_EQ(m_service.requests().back().path, c.seen);
+        EXPECT_EQ(logRows().back().situacao, QStringLiteral("Integração Concluida"))
+            << "the row finds its resource";
+    }
+
+    testing_support::SelfSignedCertificate cert;
+    LoopbackServer tls(cert);
+    tls.onAny([](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"status":"OK","message":"Recebido"})", "application/json");
+    });
+    tls.start();
+    integrations::HttpSettings::setCaFile(cert.certFile());
+    registry(QStringLiteral("UPDATE \"vorna_mat.integracao_api\" SET url = '%1' WHERE id_integracao_api = 2")
+                 .arg(QString::fromStdString(tls.url("/webhooks"))));
+    const QString result = post();
+    integrations::HttpSettings::clearCaFile();
+    EXPECT_EQ(result, QStringLiteral("OK"));
+    const auto seen = tls.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].path, "/webhooks/recebimento-animais");
+    EXPECT_EQ(seen[0].header("Authorization"), "Basic d2ViaG9vazpTZWdyZWRvIzE=");
+    EXPECT_EQ(Json::parse(seen[1].body)["id_integracao"], 701);
 }
 
 TEST_F(WebhookTest, ServiceDownIsLoggedAsRefused) {
@@ -216,9 +313,13 @@ TEST_F(WebhookTest, ServiceDownIsLoggedAsRefused) {
         post(),
         QStringLiteral("Conexão recusada por 127.0.0.1:%1: o serviço não está no ar nessa porta.").arg(port));
     const auto log = logRows();
-    ASSERT_EQ(log.size(), 1u) << "the first failure ends the loop";
-    EXPECT_EQ(log[0].situacao, QStringLiteral("Conexão Recusada (Servidor não está online)"));
-    EXPECT_EQ(log[0].resolve, 1);
+    ASSERT_EQ(log.size(), 2u) << "the invoice after the failure gets its row, not sent";
+    for (const auto& row : log) {
+        EXPECT_EQ(row.situacao, QStringLiteral("Conexão Recusada (Servidor não está online)"));
+        EXPECT_EQ(row.resolve, 1);
+    }
+    EXPECT_EQ(Json::parse(log[1].jsonEnvio.toStdString())["id_integracao"], 701);
+    EXPECT_TRUE(log[1].mensagemRetorno.contains(u"Não enviada")) << log[1].mensagemRetorno.toStdString();
     const Json erro = Json::parse(log[0].jsonRetorno.toStdString());
     EXPECT_EQ(erro["errorCode"], "404");
     EXPECT_EQ(erro["status"], "Erro");
@@ -282,26 +383,22 @@ TEST_F(WebhookTest, ListingAndReplayingPendingRows) {
     reply(500, R"({"erro":"fora do ar"})");
     post();
     auto pending = integrations::listarLog(*m_conn, true);
-    ASSERT_EQ(pending.size(), 1u) << "the second invoice superseded the first";
+    ASSERT_EQ(pending.size(), 2u) << "one pending row per invoice";
     EXPECT_EQ(pending[0].api, QStringLiteral("QuorvaneWebhooks"));
     EXPECT_EQ(pending[0].situacao, QStringLiteral("Integração Pendente (Servidor)"));
-    EXPECT_EQ(integrations::listarLog(*m_conn, false).size(), 2u);
 
     reply(200, R"({"status":"OK","message":"Recebido"})");
-    EXPECT_EQ(integrations::repetirLog(*m_conn, pending[0].id), QStringLiteral("OK"));
-    EXPECT_EQ(Json::parse(m_service.requests().back().body)["id_integracao"], 701)
-        << "the body logged is sent again";
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const integrations::ResultadoRepeticao r = integrations::repetirLog(*m_conn, pending[i].id);
+        EXPECT_TRUE(r.sucesso);
+        EXPECT_EQ(r.texto, QStringLiteral("Integração Concluida"));
+        EXPECT_EQ(Json::parse(m_service.requests().back().body)["id_integracao"], 700 + int(i))
+            << "the body logged is sent again";
+    }
     EXPECT_TRUE(integrations::listarLog(*m_conn, true).empty());
     const auto all = integrations::listarLog(*m_conn, false);
-    ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[1].idResolve, all[2].id);
-    EXPECT_EQ(all[2].situacao, QStringLiteral("Integração Concluida"));
-
-    try {
-        integrations::repetirLog(*m_conn, all[2].id);
-        ADD_FAILURE() << "a row that is not pending was repeated";
-    } catch (const db::ValidationError& e) {
-        EXPECT_EQ(e.message(),
-                  QStringLiteral("O registro %1 do log de integração não está pendente.").arg(all[2].id));
-    }
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0].idResolve, all[2].id);
+    EXPECT_EQ(all[1].idResolve, all[3].id);
+    EXPECT_EQ(all[3].situacao, QStringLiteral("Integração Concluida"));
 }

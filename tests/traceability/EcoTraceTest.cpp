@@ -2,9 +2,9 @@
 #include "db/DataSet.h"
 #include "integrations/DeDadosParaJSON.h"
 #include "integrations/FMXAutenticacao.h"
+#include "integrations/FMXEcoTrace.h"
 #include "integrations/FMXRecursosAPI.h"
 #include "integrations/MapeamentoDadosParaJSON.h"
-#include "integrations/MetodosECOTRACE.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

@@ -1,5 +1,4 @@
 #include "TraceabilityFixture.h"
-#include "integrations/IntegrationLogPackage.h"
 #include "integrations/NicePlanetAPI.h"
 #include "services/Dialogs.h"
 
@@ -36,7 +35,6 @@ class NicePlanetFixture : public PlantFixture {
 protected:
     void SetUp() override {
         PlantFixture::SetUp();
-        integrations::installIntegrationLogPackage(*m_conn);
         addCompany(1, QStringLiteral("12.345.678/0001-90"));
         m_conn->executeNative(QStringLiteral(
             "INSERT INTO \"vorna_pec.parametro_ordem_compra_gado\"(codigo_empresa, niceplanet_id_api, "
@@ -126,7 +124,9 @@ TEST(NicePlanetDates, ServiceDatesAreTurnedDayFirst) {
 TEST_P(NicePlanetNewRequest, ANewRequestIsFiledForTheOrdersPropertyAndLogged) {
     ScriptedService service(GetParam());
     registerService(qs(service.url("")));
+    // The service's session cookie goes with the calls after the authentication.
     service.answer("/auth", 200, kToken);
+    service.setCookie("/auth", "sessao-np=s1; Path=/");
     service.answer("/solicitacao", 200, kSolicitacao);
 
     tNicePlanetAPI api(*m_conn);
@@ -149,6 +149,8 @@ TEST_P(NicePlanetNewRequest, ANewRequestIsFiledForTheOrdersPropertyAndLogged) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method, "POST");
     EXPECT_EQ(sent[0].header("X-Token"), "np-tok-1");
+    EXPECT_EQ(sent[0].header("Cookie"), "sessao-np=s1");
+    EXPECT_EQ(auth[0].header("Cookie"), "");
     EXPECT_EQ(sent[0].header("Content-Type"), "application/json");
     EXPECT_EQ(
         sent[0].body,
@@ -162,6 +164,10 @@ TEST_P(NicePlanetNewRequest, ANewRequestIsFiledForTheOrdersPropertyAndLogged) {
     EXPECT_EQ(
         log[0].jsonEnvio,
         u"{\"email\":\"planta@frigorifico.com.br\",\"senha\":\"********\",\"dominio\":\"frigorifico\"}");
+    // The token is masked in the logged answer as the password is in the request.
+    EXPECT_EQ(log[0].jsonRetorno, u"{\"X-Token\":\"********\"}");
+    for (const auto& row : log)
+        EXPECT_FALSE(row.jsonRetorno.contains(u"np-tok-1") || row.jsonEnvio.contains(u"np-tok-1"));
     EXPECT_EQ(log[1].recurso, u"52");
     EXPECT_EQ(log[1].identificador, u"Ordem Compra Gado - 400");
     EXPECT_EQ(log[1].situacao, u"Executada");

@@ -1,13 +1,12 @@
 #pragma once
 
-// A plant file with the server installed and the log procedures of the traceability
-// clients registered, the alias "Data_Base" pointing at it, and a loopback service whose
+// A plant file with the server installed (the log procedures of the traceability clients
+// among its packages), the alias "Data_Base" pointing at it, and a loopback service whose
 // answers the test scripts per path.
 
 #include "LoopbackServer.h"
 #include "db/Connection.h"
 #include "integrations/DatabaseAliases.h"
-#include "integrations/EcoTraceServer.h"
 #include "integrations/HttpClient.h"
 #include "server/Server.h"
 
@@ -58,6 +57,7 @@ public:
                 return;
             }
             res.status = a.status;
+            if (const std::string c = cookieFor(req.path); !c.empty()) res.set_header("Set-Cookie", c);
             res.set_content(a.body, "application/json; charset=utf-8");
         });
         m_server->start();
@@ -74,6 +74,11 @@ public:
     void answer(const std::string& path, int status, const std::string& body) {
         answer(path, Answer{status, body});
     }
+    // Every answer of the path carries this Set-Cookie header.
+    void setCookie(const std::string& path, const std::string& cookie) {
+        std::lock_guard lock(m_mutex);
+        m_cookies[path] = cookie;
+    }
     void queue(const std::string& path, Answer a) {
         std::lock_guard lock(m_mutex);
         m_queued[path].push_back(std::move(a));
@@ -89,6 +94,11 @@ public:
     }
 
 private:
+    std::string cookieFor(const std::string& path) {
+        std::lock_guard lock(m_mutex);
+        const auto c = m_cookies.find(path);
+        return c == m_cookies.end() ? std::string() : c->second;
+    }
     Answer next(const std::string& path) {
         std::lock_guard lock(m_mutex);
         auto q = m_queued.find(path);
@@ -107,6 +117,7 @@ private:
     std::mutex m_mutex;
     std::map<std::string, std::deque<Answer>> m_queued;
     std::map<std::string, Answer> m_fixed;
+    std::map<std::string, std::string> m_cookies;
 };
 
 // One row of the integration log, as the tests read it back.
@@ -128,7 +139,6 @@ protected:
         m_path = m_dir.filePath(QStringLiteral("planta.db"));
         m_conn = db::Connection::open(m_path);
         server::install(*m_conn);
-        integrations::registerEcoTraceLogProcedure(*m_conn);
         db::Connection* c = m_conn.get();
         m_previousResolver =
             integrations::setDatabaseAliasResolver([c](const QString& alias) -> db::Connection* {

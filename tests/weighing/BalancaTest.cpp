@@ -107,14 +107,75 @@ TEST(TBalancaProcessarString, EqualReadingsBecomeStableAtTheConfiguredCount) {
     EXPECT_DOUBLE_EQ(b.Peso(), 501);
 }
 
-TEST(TBalancaProcessarString, UnreadableReadingsRepeatThePreviousWeightAndCount) {
-    TBalanca b = counting(2);
+TEST(TBalancaProcessarString, AFieldThatIsNoWeightKeepsTheWeightShownButNeverTurnsStable) {
+    // Counting: 700 twice is stable at two checks; whatever is no weight resets the count.
+    TBalanca b = counting(1);
     b.processarString(QStringLiteral("00700"));
-    b.processarString(QStringLiteral("-0070"));
-    EXPECT_DOUBLE_EQ(b.Peso(), 700);
-    EXPECT_EQ(b.QuantidadeVezesPesoVerificado, 1);
-    b.processarString(QStringLiteral("xx"));
-    EXPECT_TRUE(b.PesoEstavel());
+    b.processarString(QStringLiteral("00700"));
+    ASSERT_TRUE(b.PesoEstavel());
+    for (const char* reading : {"-0070", "xx", "^^^^^", " OL  ", "0070-"}) {
+        b.processarString(QString::fromLatin1(reading));
+        EXPECT_TRUE(b.StringProcessada()) << reading;
+        EXPECT_DOUBLE_EQ(b.Peso(), 700) << reading; // the display keeps the previous weight
+        EXPECT_FALSE(b.PesoEstavel()) << reading;
+        EXPECT_EQ(b.QuantidadeVezesPesoVerificado, 0) << reading;
+        EXPECT_NE(b.verdict(), weighing::FrameVerdict::Weight) << reading;
+    }
+    b.processarString(QStringLiteral("00700"));
+    EXPECT_EQ(b.verdict(), weighing::FrameVerdict::Weight);
+    EXPECT_TRUE(b.PesoEstavel()) << "one equal reading after the break, as configured";
+}
+
+TEST(TBalancaProcessarString, SignedAndOverloadFramesAreNeverAStableWeight) {
+    using weighing::FrameVerdict;
+    const struct {
+        const char* name;
+        const char* frame;
+        FrameVerdict verdict;
+    } cases[] = {
+        {"stable mark on a negative weight",
+         "\x02"
+         "E-00500\r",
+         FrameVerdict::Negative},
+        {"sign after the digits",
+         "\x02"
+         "E00500-\r",
+         FrameVerdict::Negative},
+        {"overload text",
+         "\x02"
+         "E OL   \r",
+         FrameVerdict::Overload},
+        {"overload in words",
+         "\x02"
+         "EOVER  \r",
+         FrameVerdict::Overload},
+        {"no digits",
+         "\x02"
+         "E^^^^^^\r",
+         FrameVerdict::Unreadable},
+        {"a minus alone",
+         "\x02"
+         "E  -   \r",
+         FrameVerdict::Unreadable},
+        {"plain weight",
+         "\x02"
+         "E000500\r",
+         FrameVerdict::Weight},
+    };
+    for (const auto& c : cases) {
+        TBalanca b;
+        b.setPosicaoCaracterEstabilizacao(2);
+        b.setCaracterPesoEstavel(QStringLiteral("E"));
+        b.setPosicaoInicioPeso(3);
+        b.setTamanhoPeso(6);
+        b.setUtilizaEstabilizacaoBalanca(1);
+        b.FPesoAnterior = 321;
+        b.FPesoEstavelAnterior = true;
+        b.processarString(QString::fromLatin1(c.frame));
+        EXPECT_EQ(b.verdict(), c.verdict) << c.name;
+        EXPECT_EQ(b.PesoEstavel(), c.verdict == FrameVerdict::Weight) << c.name;
+        EXPECT_DOUBLE_EQ(b.Peso(), c.verdict == FrameVerdict::Weight ? 500 : 321) << c.name;
+    }
 }
 
 TEST(TBalancaProcessarString, NoCountAndNoMarkIsNeverStable) {

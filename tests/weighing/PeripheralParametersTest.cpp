@@ -4,7 +4,6 @@
 #include "db/Connection.h"
 #include "server/Server.h"
 #include "weighing/PeripheralPort.h"
-#include "weighing/ServerScaleProcedures.h"
 
 #include <QSerialPort>
 #include <QTemporaryDir>
@@ -22,7 +21,6 @@ protected:
         app();
         conn = db::Connection::open(dir.filePath(QStringLiteral("plant.db")));
         server::install(*conn);
-        registerWeighingServerObjects(*conn);
         native(R"(INSERT INTO "vorna_pcp.balanca"(id_balanca, nome_modelo_balanca, rotina, forma_envio_peso,
                     posicao_inicio_seq_pesagem, tamanho_seq_pesagem) VALUES (1, 'lider', 'm', 7, 8, 9))");
         native(
@@ -139,17 +137,28 @@ TEST_F(ParametersTest, ItemsOverrideTheStationAndFallBackToTheModel) {
 }
 
 TEST_F(ParametersTest, TextMappings) {
+    // Texts the tables do not know keep their mapping, and the log names each one once.
     const struct {
         const char* text;
         TParidadePeriferico parity;
         TControleFluxo flow;
-    } cases[] = {{"NENHUM", ppNenhum, cfNenhum},     {"par", ppPar, cfNenhum},
-                 {"Ímpar", ppImpar, cfNenhum},       {"marca", ppMarca, cfNenhum},
-                 {"", ppEspaco, cfNenhum},           {"hardware", ppEspaco, cfHardware},
-                 {"Software", ppEspaco, cfSoftware}, {"espaço", ppEspaco, cfNenhum}};
+        int warnings; // parity and flow control together
+    } cases[] = {{"NENHUM", ppNenhum, cfNenhum, 0},     {"par", ppPar, cfNenhum, 1},
+                 {"Ímpar", ppImpar, cfNenhum, 1},       {"marca", ppMarca, cfNenhum, 1},
+                 {"", ppEspaco, cfNenhum, 0},           {"hardware", ppEspaco, cfHardware, 1},
+                 {"Software", ppEspaco, cfSoftware, 1}, {"espaço", ppEspaco, cfNenhum, 1},
+                 {"IMPAR", ppEspaco, cfNenhum, 2}};
     for (const auto& c : cases) {
-        EXPECT_EQ(parityFromText(QString::fromUtf8(c.text)), c.parity) << c.text;
-        EXPECT_EQ(flowControlFromText(QString::fromUtf8(c.text)), c.flow) << c.text;
+        ScaleLogCapture logs;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(parityFromText(QString::fromUtf8(c.text)), c.parity) << c.text;
+            EXPECT_EQ(flowControlFromText(QString::fromUtf8(c.text)), c.flow) << c.text;
+        }
+        EXPECT_EQ(logs.lines.size(), c.warnings)
+            << c.text << ": " << logs.lines.join(QLatin1Char('\n')).toStdString();
+        for (const QString& line : logs.lines)
+            EXPECT_TRUE(line.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.text))))
+                << line.toStdString();
     }
 }
 

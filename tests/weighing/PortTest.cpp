@@ -66,10 +66,32 @@ TEST_F(PortTest, SettingsOutsideTheAcceptedValuesLeaveThePortAsItWas) {
     auto p = serialStation(scale.path());
     p.BitsSegundos = 12345;
     p.BitsDados = 9;
-    p.BitsParada = 1.5;
-    ASSERT_TRUE(OpenPeripheralPort(port, p) || true);
+    ASSERT_TRUE(OpenPeripheralPort(port, p)) << port.errorString().toStdString();
     EXPECT_EQ(port.baudRate(), 2400);
     EXPECT_EQ(port.dataBits(), QSerialPort::Data8);
+    EXPECT_EQ(port.stopBits(), QSerialPort::TwoStop);
+}
+
+TEST_F(PortTest, OneAndAHalfStopBitsOpenOnOneAndSaySoOnce) {
+    // The line knows one or two stop bits: the port opens on one, and the log names the
+    // setting once however often the window opens the port.
+    Pty scale;
+    work.setPorts({{QStringLiteral("COM4"), scale.path()}});
+    auto p = serialStation(QStringLiteral("COM4"));
+    p.BitsParada = 1.5;
+    ScaleLogCapture logs;
+    for (int i = 0; i < 2; ++i) {
+        QSerialPort port;
+        ASSERT_TRUE(OpenPeripheralPort(port, p)) << port.errorString().toStdString();
+        EXPECT_EQ(port.stopBits(), QSerialPort::OneStop);
+        ClosePeripheralPort(port);
+    }
+    ASSERT_EQ(logs.lines.size(), 1) << logs.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(logs.lines[0].contains(QStringLiteral("1.5")));
+    EXPECT_TRUE(logs.lines[0].contains(QStringLiteral("COM4")));
+    // The settings file keeps what the port really uses.
+    QSettings ini(work.file(QStringLiteral("PORT.INI")), QSettings::IniFormat);
+    EXPECT_EQ(ini.value(QStringLiteral("Porta/BitsParada")).toString(), QStringLiteral("1"));
 }
 
 TEST_F(PortTest, AMissingPortWarnsAndStaysClosed) {

@@ -10,7 +10,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QSettings>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 #include <fcntl.h>
@@ -96,8 +98,11 @@ public:
         m_slave = -1;
         fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
     }
-    ~Pty() {
+    ~Pty() { hangUp(); }
+    // The scale side goes away (cable pulled, indicator switched off, adapter unplugged).
+    void hangUp() {
         if (m_master >= 0) ::close(m_master);
+        m_master = -1;
     }
     Pty(const Pty&) = delete;
     Pty& operator=(const Pty&) = delete;
@@ -153,6 +158,32 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// Collects what the scale driver logs (category "vorna.scale") while it lives.
+class ScaleLogCapture {
+public:
+    ScaleLogCapture() : m_previous(qInstallMessageHandler(&ScaleLogCapture::handle)) { current() = this; }
+    ~ScaleLogCapture() {
+        qInstallMessageHandler(m_previous);
+        current() = nullptr;
+    }
+    QStringList lines;
+    int count(const QString& part) const { return int(lines.filter(part).size()); }
+
+private:
+    static ScaleLogCapture*& current() {
+        static ScaleLogCapture* c = nullptr;
+        return c;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        ScaleLogCapture* c = current();
+        if (c && context.category && qstrcmp(context.category, "vorna.scale") == 0)
+            c->lines << text;
+        else if (c && c->m_previous)
+            c->m_previous(type, context, text);
+    }
+    QtMessageHandler m_previous;
 };
 
 // Runs the event loop until `done` holds or `ms` pass.

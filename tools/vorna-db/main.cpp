@@ -38,11 +38,13 @@ int usage() {
         "  demo ARQUIVO                   cria a planta de demonstração num arquivo novo\n"
         "  generate ARQUIVO [--years N] [--days N]\n"
         "                                 gera uma planta sintética grande (padrão: 5 anos)\n"
-        "  sql ARQUIVO \"COMANDO\"          executa um comando no dialeto do módulo e mostra as linhas\n"
+        "  sql ARQUIVO \"COMANDO\" [--show-secrets]\n"
+        "                                 executa um comando no dialeto do módulo e mostra as linhas\n"
+        "                                 (colunas de senhas e tokens mascaradas, salvo --show-secrets)\n"
         "  user add ARQUIVO NOME [--supervisor]\n"
         "  user passwd ARQUIVO NOME       a senha é lida do terminal, sem eco\n"
         "  log list ARQUIVO [--pending]   lista o log de integração (só as pendentes com --pending)\n"
-        "  log replay ARQUIVO ID          repete a chamada registrada na linha ID do log\n");
+        "  log replay ARQUIVO ID          repete uma vez a chamada pendente da linha ID do log\n");
     err().flush();
     return kUsage;
 }
@@ -109,7 +111,13 @@ QString newPassword() {
     return a;
 }
 
-void printTable(const db::QueryResult& r) {
+// Columns whose values are secrets: shown masked unless the user asks for them.
+bool isSecretColumn(const QString& name) {
+    const QString n = name.toLower();
+    return n.contains(u"senha") || n.contains(u"password") || n.contains(u"token");
+}
+
+void printTable(const db::QueryResult& r, bool showSecrets) {
     const int n = int(r.columns.size());
     std::vector<QStringList> cells;
     std::vector<int> width(size_t(n), 0);
@@ -123,6 +131,7 @@ void printTable(const db::QueryResult& r) {
                         : v.type() == db::FieldType::Blob
                             ? QStringLiteral("<blob %1 bytes>").arg(v.toBlob().size())
                             : v.toString();
+            if (!showSecrets && !v.isNull() && isSecretColumn(r.columns[c])) t = QStringLiteral("********");
             t.replace(QLatin1Char('\n'), QLatin1Char(' '));
             width[size_t(c)] = std::max(width[size_t(c)], int(t.size()));
             line << t;
@@ -159,7 +168,7 @@ void printTable(const db::QueryResult& r) {
                  .arg(r.rows.size() == 1 ? QString() : QStringLiteral("s"));
 }
 
-int cmdSql(const QString& path, const QString& statement) {
+int cmdSql(const QString& path, const QString& statement, bool showSecrets) {
     auto c = openExisting(path);
     server::InstallOptions o;
     o.createOrUpgrade = false;
@@ -178,7 +187,7 @@ int cmdSql(const QString& path, const QString& statement) {
         const bool query = trimmed.startsWith(QStringLiteral("select"), Qt::CaseInsensitive) ||
                            trimmed.startsWith(QStringLiteral("with"), Qt::CaseInsensitive);
         if (query) {
-            printTable(c->query(statement));
+            printTable(c->query(statement), showSecrets);
         } else {
             db::Transaction tx(*c);
             const int n = c->execute(statement);
@@ -234,6 +243,10 @@ int run(const QStringList& args) {
                               info.supervisorUser,
                               o.supervisorPassword.isEmpty() ? info.supervisorPassword
                                                              : QStringLiteral("informada"));
+        // The services' own accounts, shown this once: each service has a password of its own.
+        for (const server::DemoService& sv : info.services)
+            out() << QStringLiteral("Serviço %1 (%2): usuário %3, senha %4\n")
+                         .arg(sv.nome, sv.url, sv.usuario, sv.senha);
         return kOk;
     }
     if (cmd == u"generate") {
@@ -266,8 +279,9 @@ int run(const QStringList& args) {
         return kOk;
     }
     if (cmd == u"sql") {
-        if (args.size() != 3) return usage();
-        return cmdSql(args[1], args[2]);
+        const bool showSecrets = args.size() == 4 && args[3] == u"--show-secrets";
+        if (args.size() != 3 && !showSecrets) return usage();
+        return cmdSql(args[1], args[2], showSecrets);
     }
     if (cmd == u"user") {
         if (args.size() < 4) return usage();
@@ -303,7 +317,9 @@ int run(const QStringList& args) {
                 out() << QStringLiteral("%1\t%2\t%3/%4\t%5\t%6\t%7%8\n")
                              .arg(r.id)
                              .arg(r.timestamp, r.api, r.recurso, r.identificador, r.chave, r.situacao,
-                                  r.pendente ? QStringLiteral(" (pendente)") : QString());
+                                  r.pendente      ? QStringLiteral(" (pendente)")
+                                  : r.emRepeticao ? QStringLiteral(" (em repetição)")
+                                                  : QString());
             out() << QStringLiteral("(%1 linha%2)\n")
                          .arg(rows.size())
                          .arg(rows.size() == 1 ? QString() : QStringLiteral("s"));
@@ -318,7 +334,12 @@ int run(const QStringList& args) {
             }
             auto c = openExisting(path);
             vorna::host::installPlantServer(*c);
-            out() << integrations::repetirLog(*c, id) << '\n';
+            const integrations::ResultadoRepeticao r = integrations::repetirLog(*c, id);
+            if (!r.sucesso) {
+                err() << QStringLiteral("Erro: a repetição falhou: %1\n").arg(r.texto);
+                return kFailure;
+            }
+            out() << r.texto << '\n';
             return kOk;
         }
         return usage();

@@ -14,15 +14,28 @@ std::optional<Layout> layoutFromName(const QString& name) {
 
 namespace {
 
-QByteArray digits(double weight, int decimals) {
-    const double scaled = std::round(std::fabs(weight) * std::pow(10.0, decimals));
-    const qint64 n = qint64(std::min(scaled, 999999.0));
-    return QByteArray::number(n).rightJustified(6, '0');
+QByteArray clampedField(double weight, int decimals) {
+    const double scaled = std::round(weight * std::pow(10.0, decimals));
+    if (scaled < 0)
+        return '-' + QByteArray::number(qint64(std::min(-scaled, 99999.0))).rightJustified(5, '0');
+    return QByteArray::number(qint64(std::min(scaled, 999999.0))).rightJustified(6, '0');
 }
 
 } // namespace
 
+std::optional<QByteArray> weightField(double weight, int decimals) {
+    if (!std::isfinite(weight)) return std::nullopt;
+    const double scaled = std::round(weight * std::pow(10.0, decimals));
+    if (scaled > 999999.0 || scaled < -99999.0) return std::nullopt;
+    return clampedField(weight, decimals);
+}
+
 QByteArray makeFrame(const FrameOptions& o, double weight, bool stable) {
+    return makeFrameWithField(o, clampedField(weight, o.decimals), stable);
+}
+
+QByteArray makeFrameWithField(const FrameOptions& o, const QByteArray& field, bool stable) {
+    const QByteArray digits = field.left(6).leftJustified(6, ' ');
     const char mark = stable ? o.stableMark : o.unstableMark;
     QByteArray f;
     switch (o.layout) {
@@ -30,7 +43,7 @@ QByteArray makeFrame(const FrameOptions& o, double weight, bool stable) {
         // start | mark | weight(6) | end
         if (o.start > 0) f += char(o.start);
         f += mark;
-        f += digits(weight, o.decimals);
+        f += digits;
         if (o.end > 0) f += char(o.end);
         break;
     case Layout::Toledo:
@@ -39,14 +52,14 @@ QByteArray makeFrame(const FrameOptions& o, double weight, bool stable) {
         f += '0';
         f += mark;
         f += '0';
-        f += digits(weight, o.decimals);
+        f += digits;
         f += "000000";
         f += '\r';
         break;
     case Layout::Lider:
         // STX | weight(6) | mark | ETX
         f += '\x02';
-        f += digits(weight, o.decimals);
+        f += digits;
         f += mark;
         f += '\x03';
         break;

@@ -22,8 +22,17 @@ struct FrameOptions {
     int end = 13;
 };
 
-// One frame of the weight. Weights that do not fit the six digits are clamped.
+// The six characters of a weight field: digits, or a minus sign and five digits for a weight
+// below zero; nothing when the weight does not fit them.
+std::optional<QByteArray> weightField(double weight, int decimals);
+// What an indicator sends instead of a weight: over range, or a field it cannot fill.
+inline const QByteArray kOverloadField = " OL   ";
+inline const QByteArray kUnreadableField = "^^^^^^";
+
+// One frame of the weight. Weights that do not fit the six characters are clamped.
 QByteArray makeFrame(const FrameOptions& options, double weight, bool stable);
+// One frame around a six-character field of the caller's.
+QByteArray makeFrameWithField(const FrameOptions& options, const QByteArray& field, bool stable);
 
 // The station parameters that read the layout back (positions, characters, routine).
 weighing::TParametrizacaoPeriferico readerParameters(const FrameOptions& options);

@@ -1,5 +1,6 @@
 // The generic routine on any reading: positions and lengths from the first bytes, the rest
-// is the reading. It must never crash and never make up a weight out of nothing.
+// is the reading. It must never crash, never make up a weight out of nothing and never
+// call stable what is no weight.
 #include "weighing/Balanca.h"
 
 #include <QStringList>
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const QString& reading : text.split(QLatin1Char('|'))) {
         b.processarString(reading);
         if (!std::isfinite(b.Peso()) || b.Peso() < 0) __builtin_trap();
+        if (b.verdict() != weighing::FrameVerdict::Weight && b.PesoEstavel()) __builtin_trap();
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 // ExtractLastFrame and the packet splitter on any text: results are always pieces of the
 // input that start and end as asked.
 #include "weighing/PacketSplitter.h"
-#include "weighing/ScaleFrame.h"
+#include "weighing/Pesagem.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,6 @@
-// The model routine on any stream of packets, with and without gathering.
-#include "weighing/ScaleFrame.h"
+// The model routine on any stream of packets, with and without gathering: a frame that is
+// no weight is never read nor stable.
+#include "weighing/Pesagem.h"
 
 #include <QStringList>
 #include <cmath>
@@ -27,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         weighing::ReadScaleFrame(w, p, packet);
         if (!std::isfinite(w.Peso) || w.Peso < 0) __builtin_trap();
         if (w.StringLida.size() > weighing::kMaxStringLida) __builtin_trap();
+        if (w.Verdict != weighing::FrameVerdict::Weight &&
+            (w.LeuString || w.EstabilizadoModulo || w.EstabilizadoSistema))
+            __builtin_trap();
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "weighing/FrameVerdict.h"
 #include "weighing/PeripheralParameters.h"
 
 #include <QString>
@@ -16,6 +17,9 @@ struct TPesagem {
     qint32 LeiturasIdenticas = 0;     // consecutive readings within the tolerance
     bool EstabilizadoModulo = false;  // the indicator marked the reading stable
     bool EstabilizadoSistema = false; // enough consecutive equal readings
+    // What the last call found: None while a frame is incomplete, else whether the frame
+    // held a weight (LeuString) or why not.
+    FrameVerdict Verdict = FrameVerdict::None;
 };
 
 // Text kept between calls while frames are gathered: an indicator that never closes a frame
@@ -24,6 +28,9 @@ inline constexpr qsizetype kMaxStringLida = 1000;
 
 // The model routine: takes the weight of a "TOLEDO" or "LIDER" frame from `received`
 // (added to what was kept when the station gathers readings). Other models take nothing.
+// A complete frame whose weight field is signed, over range or without digits is no
+// reading: LeuString stays false, no stability, the count of equal readings starts again,
+// Peso is 0 and PesoTela keeps the weight shown before.
 void ReadScaleFrame(TPesagem& pesagem, const TParametrizacaoPeriferico& parameters, const QString& received);
 
 // The last complete frame of `text` that starts with `start` and ends with `stop` (both

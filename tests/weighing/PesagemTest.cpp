@@ -1,7 +1,9 @@
-#include "weighing/ScaleFrame.h"
+#include "weighing/Pesagem.h"
 
 #include <QLocale>
+#include <functional>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace weighing;
 
@@ -162,4 +164,70 @@ TEST(ReadScaleFrame, StabilityFollowsTheStationChoice) {
     p.CaracterEstab.clear();
     ReadScaleFrame(w, p, frame("E", "000500"));
     EXPECT_FALSE(w.EstabilizadoModulo);
+}
+
+TEST(ReadScaleFrame, SignedOverloadAndUnreadableFramesAreNoReadingInEitherModel) {
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    // The frames of both models as the indicators send them: TOLEDO STX, three status
+    // characters (the mark second), six weight and six tare characters, CR; LIDER STX, six
+    // weight characters, the mark, ETX.
+    auto toledo = model("TOLEDO");
+    toledo.CaracterFim = 13;
+    toledo.PosicoesInicioEstab = 2;
+    toledo.PosicoesInicioPeso = 4;
+    auto lider = model("LIDER");
+    lider.PosicoesInicioPeso = 1;
+    lider.PosicoesInicioEstab = 7;
+    const auto toledoFrame = [](const char* weight) {
+        return S + QStringLiteral("0E0") + QString::fromLatin1(weight) + QStringLiteral("000000\r");
+    };
+    const auto liderFrame = [](const char* weight) {
+        return S + QString::fromLatin1(weight) + QStringLiteral("E") + E;
+    };
+    const struct {
+        const char* weight;
+        FrameVerdict verdict;
+    } cases[] = {{"-00500", FrameVerdict::Negative},
+                 {"00500-", FrameVerdict::Negative},
+                 {" OL   ", FrameVerdict::Overload},
+                 {"^^^^^^", FrameVerdict::Unreadable},
+                 {"000500", FrameVerdict::Weight}};
+    for (const auto& [p, make, name] :
+         {std::tuple{toledo, std::function<QString(const char*)>(toledoFrame), "TOLEDO"},
+          std::tuple{lider, std::function<QString(const char*)>(liderFrame), "LIDER"}}) {
+        for (const auto& c : cases) {
+            auto counted = p;
+            counted.QuantidadeVerificacaoPeso = 1;
+            counted.VariacaoVerificacaoPeso = 0;
+            TPesagem w;
+            // A stable 500 first: what follows must not ride on it.
+            ReadScaleFrame(w, counted, make("000500"));
+            ReadScaleFrame(w, counted, make("000500"));
+            ASSERT_TRUE(w.EstabilizadoSistema && w.EstabilizadoModulo) << name;
+            ReadScaleFrame(w, counted, make(c.weight));
+            const bool weight = c.verdict == FrameVerdict::Weight;
+            EXPECT_EQ(w.Verdict, c.verdict) << name << " " << c.weight;
+            EXPECT_EQ(w.LeuString, weight) << name << " " << c.weight;
+            EXPECT_EQ(w.EstabilizadoModulo, weight) << name << " " << c.weight;
+            EXPECT_EQ(w.EstabilizadoSistema, weight) << name << " " << c.weight;
+            EXPECT_EQ(w.PesoTela, QStringLiteral("500,00")) << name << " " << c.weight;
+            EXPECT_TRUE(w.StringLida.isEmpty()) << name << " " << c.weight;
+            if (!weight) {
+                // After the break the count starts again: one equal reading is not enough.
+                ReadScaleFrame(w, counted, make("000500"));
+                EXPECT_FALSE(w.EstabilizadoSistema) << name << " " << c.weight;
+                EXPECT_EQ(w.Verdict, FrameVerdict::Weight);
+            }
+        }
+    }
+}
+
+TEST(ReadScaleFrame, AnIncompleteFrameHasNoVerdictYet) {
+    TPesagem w;
+    ReadScaleFrame(w, model("TOLEDO", true), S + QStringLiteral("E00"));
+    EXPECT_EQ(w.Verdict, FrameVerdict::None);
+    ReadScaleFrame(w, model("TOLEDO", true), QStringLiteral("0500") + E);
+    EXPECT_EQ(w.Verdict, FrameVerdict::Weight);
+    ReadScaleFrame(w, model("FILIZOLA"), frame("E", "000100"));
+    EXPECT_EQ(w.Verdict, FrameVerdict::None);
 }

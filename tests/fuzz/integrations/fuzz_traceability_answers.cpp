@@ -1,7 +1,7 @@
 // libFuzzer target: the readers of the traceability services' answers take any text without
 // crashing; they either read it or refuse it with db::Error.
 #include "integrations/DeDadosParaJSON.h"
-#include "integrations/MetodosECOTRACE.h"
+#include "integrations/FMXEcoTrace.h"
 #include "integrations/NicePlanetAPI.h"
 
 #include <cstddef>

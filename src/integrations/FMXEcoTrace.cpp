@@ -1,6 +1,7 @@
-#include "integrations/MetodosECOTRACE.h"
+#include "integrations/FMXEcoTrace.h"
 
 #include "db/DataSet.h"
+#include "db/IntegrationLog.h"
 #include "integrations/DatabaseAliases.h"
 #include "integrations/DeDadosParaJSON.h"
 #include "integrations/FMXAutenticacao.h"
@@ -18,8 +19,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QString kNomeAPI = QStringLiteral("ECOTRACE");
-const QString kSituacaoExecutada = QStringLiteral("Executada");
-const QString kSituacaoFalha = QStringLiteral("Falha na Execução");
 const QString kSocketError = QStringLiteral("Socket Error - Servidor não Localizado");
 const QString kFalhaEscala = QStringLiteral("Não foi possível fechar a Escala de Abate porque houve falha na "
                                             "comunicação! Por favor, contacte o Setor de TI!");
@@ -76,8 +75,8 @@ QString juntarEndereco(const QString& base, const QString& recurso) {
 // a JSON object.
 QString membroMessage(const QString& resposta) {
     const Json j = lerJson(resposta);
-    if (j.is_discarded() || !j.is_object()) return resposta;
-    return j.contains("message") ? textoDe(j["message"]) : QString();
+    if (j.is_discarded() || !j.is_object()) return truncatedText(resposta, kMaxErrorTextChars);
+    return j.contains("message") ? truncatedText(textoDe(j["message"]), kMaxErrorTextChars) : QString();
 }
 
 db::Value valorDe(const Json& v) {
@@ -126,8 +125,9 @@ std::optional<RegistroLog> lerRespostaParaLog(const QString& resposta, bool codi
         r.mensagemRetorno = resposta;
         sucesso = QStringLiteral("false");
     }
-    r.situacao = sucesso != u"false" ? kSituacaoExecutada : kSituacaoFalha;
-    if (codigoBarras && r.situacao == kSituacaoExecutada)
+    namespace il = db::integration_log;
+    r.situacao = (sucesso != u"false" ? il::kExecutada : il::kFalhaNaExecucao).toString();
+    if (codigoBarras && r.situacao == il::kExecutada)
         r.mensagemRetorno = QStringLiteral("Código Solicitado com Sucesso");
     return r;
 }
@@ -270,7 +270,7 @@ QString TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO() {
     } catch (const HttpError& e) {
         if (e.kind() != HttpError::Kind::Protocol)
             throw db::Error(QStringLiteral("Autenticação falhou: ") + textoFalhaTransporte(e));
-        const QString corpoErro = e.bodyText();
+        const QString corpoErro = truncatedText(e.bodyText(), kMaxErrorTextChars);
         const Json j = lerJson(corpoErro);
         if (!j.is_discarded() && j.is_object()) {
             if (j.contains("error")) throw db::Error(textoDe(j["error"]));
@@ -340,8 +340,10 @@ void TFMXEcoTrace::enviar(const QByteArray& metodo, const QString& token, const 
     try {
         FMSGRetorno = FRestClient.send(req).text();
     } catch (const HttpError& e) {
-        QString erro = e.kind() == HttpError::Kind::Protocol ? ecotrace::textoErroResposta(e.bodyText(), true)
-                                                             : textoFalhaTransporte(e);
+        QString erro =
+            e.kind() == HttpError::Kind::Protocol
+                ? truncatedText(ecotrace::textoErroResposta(e.bodyText(), true), kMaxErrorTextChars)
+                : textoFalhaTransporte(e);
         if (FIntegracao == TIntegracao::tiEscalaAbate) erro = kFalhaEscala + u'\r' + erro;
         throw db::Error(erro);
     }
@@ -398,8 +400,8 @@ void TFMXEcoTrace::gravarLog(const QString& enviado, const QString& resposta) {
             {QStringLiteral("chave"), idRecurso},
             {QStringLiteral("situacao"), registro->situacao},
             {QStringLiteral("json_envio"), enviado},
-            {QStringLiteral("json_retorno"), registro->jsonRetorno},
-            {QStringLiteral("mensagem_retorno"), registro->mensagemRetorno},
+            {QStringLiteral("json_retorno"), truncatedText(registro->jsonRetorno, kMaxLoggedChars)},
+            {QStringLiteral("mensagem_retorno"), truncatedText(registro->mensagemRetorno, kMaxLoggedChars)},
         };
         conexao().execute(sql.join(u'\n'), p);
     } catch (...) {

@@ -1,13 +1,13 @@
-#include "weighing/ServerScaleProcedures.h"
+#include "server/ScalePackages.h"
 
 #include "db/Connection.h"
 
-namespace weighing {
+namespace server {
 
-void registerWeighingServerObjects(db::Connection& connection) {
-    // Stores a scale port found by detection on the station's scale item, as the station
-    // names it ("COM3").
-    connection.registerProcedure(
+void registerScalePackages(db::Connection& conn) {
+    // The port is stored as the station names it ("COM3"), never as the device it maps to on
+    // this computer: another station reads the same row.
+    conn.registerProcedure(
         QStringLiteral("vorna_pcp.pkg_parametro_balanca_item.setar_porta_serial_balanca"),
         [](db::Connection& c, db::CallArgs& args) {
             if (args.size() != 2)
@@ -16,11 +16,12 @@ void registerWeighingServerObjects(db::Connection& connection) {
             const db::Value item = args.at(0);
             const QString port = args.at(1).toString().trimmed();
             if (item.isNull() || port.isEmpty()) return;
-            auto st = c.prepareNative(QStringLiteral("UPDATE \"vorna_pcp.parametro_balanca_item\" SET porta "
-                                                     "= :porta WHERE id_parametro_balanca_item = :item"));
-            st.bind(db::Params{{QStringLiteral("porta"), port}, {QStringLiteral("item"), item.toInt()}});
+            db::Statement st =
+                c.prepare(QStringLiteral("UPDATE vorna_pcp.parametro_balanca_item SET porta = :porta "
+                                         "WHERE id_parametro_balanca_item = :item"));
+            st.bind(db::Params{{QStringLiteral("porta"), port}, {QStringLiteral("item"), item}});
             st.execute();
         });
 }
 
-} // namespace weighing
+} // namespace server

@@ -1,4 +1,4 @@
-#include "weighing/ScaleFrame.h"
+#include "weighing/Pesagem.h"
 
 #include "weighing/WeightFormat.h"
 
@@ -41,6 +41,7 @@ void ReadScaleFrame(TPesagem& pesagem, const TParametrizacaoPeriferico& p, const
     pesagem.EstabilizadoModulo = false;
     pesagem.EstabilizadoSistema = false;
     pesagem.LeuString = false;
+    pesagem.Verdict = FrameVerdict::None;
 
     pesagem.StringLida = p.ArmazenaBuffer ? pesagem.StringLida + received : received;
     if (pesagem.StringLida.size() > kMaxStringLida)
@@ -78,15 +79,26 @@ void ReadScaleFrame(TPesagem& pesagem, const TParametrizacaoPeriferico& p, const
     const qsizetype stabPos = start + p.PosicoesInicioEstab;
 
     double weight = 0;
-    const QString digits = digitsOnly(field);
-    if (!digits.isEmpty()) {
+    pesagem.Verdict = signOrOverload(field);
+    if (pesagem.Verdict == FrameVerdict::Weight) {
+        const QString digits = digitsOnly(field);
         bool ok = false;
-        const double n = digits.toDouble(&ok);
+        const double n = digits.isEmpty() ? 0 : digits.toDouble(&ok);
         const double w = n / std::pow(10.0, p.NumeroDecimais);
         if (ok && std::isfinite(w)) {
             weight = w;
             pesagem.LeuString = true;
+        } else {
+            pesagem.Verdict = FrameVerdict::Unreadable;
         }
+    }
+    if (!pesagem.LeuString) {
+        // A sign or an over-range text dropped by the digits-only rule would turn a scale
+        // below zero or overloaded into a plain weight, possibly a stable one.
+        pesagem.LeiturasIdenticas = 0;
+        pesagem.Peso = 0;
+        pesagem.StringLida.clear();
+        return;
     }
 
     const double v = p.VariacaoVerificacaoPeso;
