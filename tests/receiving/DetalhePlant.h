@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ReceivingPlant.h"
 #include "db/DisplayFormat.h"
 #include "framework/TF_DetailGrid5.h"
 #include "receiving/TF_RecebimentoGado.h"
 #include "receiving/TF_RecebimentoGadoDetalhe.h"
+#include "support/TempPlant.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,12 +16,14 @@ using vorna::test::ScriptedDialogs;
 
 // The receiving list of the demo plant with its detail window, and what the tests of the
 // detail share: opening an order, scripting the child windows, reading rows back.
-class DetalhePlant : public ReceivingPlant {
+class DetalhePlant : public vorna::test::TempPlant {
 protected:
+    DetalhePlant() : TempPlant({.demo = true, .windows = true, .company = 1}) {}
+
     using Modal = vorna::Dialogs::ModalResult;
 
     void SetUp() override {
-        ReceivingPlant::SetUp();
+        TempPlant::SetUp();
         dialogs->setShowWindows(true);
         list = std::make_unique<TF_RecebimentoGado>();
         list->show();
@@ -31,7 +33,7 @@ protected:
 
     void TearDown() override {
         list.reset();
-        ReceivingPlant::TearDown();
+        TempPlant::TearDown();
     }
 
     TF_RecebimentoGadoDetalhe& detail() { return *list->detalhe(); }

@@ -1,13 +1,15 @@
 // The server routines behind the receiving detail's statements: the travel time of a truck
 // (whole hours and minutes, exact for moments whole seconds apart, across midnights, month
 // and year ends) and the closing and reopening of an order's receipts.
-#include "ReceivingPlant.h"
 #include "receiving/RecebimentoGadoDetalheSql.h"
+#include "support/TempPlant.h"
 
 namespace receiving::test {
 
-class ReceivingPackagesTest : public ReceivingPlant {
+class ReceivingPackagesTest : public vorna::test::TempPlant {
 protected:
+    ReceivingPackagesTest() : TempPlant({.demo = true, .windows = true, .company = 1}) {}
+
     // The travel time the receipt check reads for a weighing loaded and arrived at the times.
     db::QueryResult travel(const QDateTime& embarque, const QDateTime& chegada) {
         ++m_id;
