@@ -227,6 +227,53 @@ TEST_F(DetalheTest, DemoOrdersShowWhatTheDetailDoes) {
     EXPECT_EQ(supplier, QStringLiteral("Fazenda Recanto do Pantanal"));
 }
 
+TEST_F(DetalheTest, KeysOfTheGridsActOnTheirRows) {
+    TF_RecebimentoGadoDetalhe& d = open(2);
+    d.activateWindow();
+    struct Case {
+        framework::DBGrid* grid;
+        QKeyCombination key;
+        const char* window;  // the child window the key opens; null: a message only
+        const char* message; // starts the message
+    };
+    const Case cases[] = {
+        {d.DBGrid3, QKeyCombination(Qt::Key_Return), "Controle Recebimento Gado", nullptr},
+        {d.DBGrid3, QKeyCombination(Qt::Key_Insert), "Controle Recebimento Gado", nullptr},
+        {d.DBGrid3, QKeyCombination(Qt::ControlModifier, Qt::Key_Delete), nullptr,
+         "Deseja excluir registro?"},
+        {d.DBGrid2, QKeyCombination(Qt::Key_Return), "Notas Fiscais dos Produtores", nullptr},
+        {d.DBGrid2, QKeyCombination(Qt::Key_Insert), "Notas Fiscais dos Produtores", nullptr},
+        // The demo's invoice of order 2 is taken by a supplies entry note.
+        {d.DBGrid2, QKeyCombination(Qt::ControlModifier, Qt::Key_Delete), nullptr,
+         "Atenção! Operação não Permitida, esta nota de produtor esta referenciada"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grid->objectName().toStdString() + " " + QKeySequence(c.key).toString().toStdString());
+        d.PageControl1->setCurrentWidget(c.grid->parentWidget());
+        // Back from the child window of the case before, as the user is.
+        d.activateWindow();
+        QApplication::processEvents();
+        c.grid->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(c.grid->hasFocus());
+        dialogs->clear();
+        // Nothing is changed: the windows are left, the deletions answered No.
+        dialogs->answer(ScriptedDialogs::No);
+        dialogs->answer(ScriptedDialogs::No);
+        QTest::keyClick(c.grid, c.key.key(), c.key.keyboardModifiers());
+        if (c.window) {
+            ASSERT_EQ(dialogs->modals().size(), 1u);
+            EXPECT_EQ(dialogs->modals()[0].text, QString::fromUtf8(c.window));
+        } else {
+            EXPECT_TRUE(dialogs->modals().empty());
+            ASSERT_FALSE(dialogs->messages().empty());
+            EXPECT_TRUE(dialogs->messages().back().text.startsWith(QString::fromUtf8(c.message)));
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("VORNA_PEC.RECEBIMENTO_GADO"), QStringLiteral("ID_ORDEM_COMPRA_GADO = 2")),
+              2);
+}
+
 TEST_F(DetalheTest, ChildWindowsComeFromTheirRegistrations) {
     for (const QString& name : {child::kConferenciaDocumentacao, child::kRecebimento, child::kPesagem,
                                 child::kNotaFiscalProdutor, child::kFechamento})
