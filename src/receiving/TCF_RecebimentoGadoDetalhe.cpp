@@ -232,6 +232,15 @@ TCF_RecebimentoGadoDetalhe::TCF_RecebimentoGadoDetalhe(QWidget* parent)
         b_ImprimeTicket = tabButton(
             this, TabSheet1, buttons, QStringLiteral("b_ImprimeTicket"), QStringLiteral("Imprimir &Ticket"),
             QStringLiteral("Imprime o ticket de pesagem do caminhão"), SP::SP_FileDialogListView, true);
+        PopupMenuTicket = new QMenu(this);
+        PopupMenuTicket->setObjectName(QStringLiteral("PopupMenuTicket"));
+        VisualizarTicket1 =
+            PopupMenuTicket->addAction(QStringLiteral("&Visualizar Ticket (impressora ou PDF)"));
+        VisualizarTicket1->setObjectName(QStringLiteral("VisualizarTicket1"));
+        if (auto* button = TabSheet1->findChild<QToolButton*>(QStringLiteral("b_ImprimeTicket"))) {
+            button->setMenu(PopupMenuTicket);
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
         buttons->addStretch(1);
         layout->addLayout(buttons);
         DBGrid1 = grid(TabSheet1, QStringLiteral("DBGrid1"), Q_Pesagem,

@@ -59,6 +59,9 @@ public:
     QAction* b_AlteraPesagem;
     QAction* b_ExcluiPesagem;
     QAction* b_ImprimeTicket;
+    // The ticket button's menu: the same ticket in the preview (printer or PDF from there).
+    QMenu* PopupMenuTicket;
+    QAction* VisualizarTicket1;
 
     // "Recebimento".
     framework::DBGrid* DBGrid3;

@@ -9,7 +9,6 @@
 #include "integrations/QuorvaneApi.h"
 #include "receiving/RecebimentoGadoDetalheSql.h"
 #include "receiving/TF_RecebimentoGado.h"
-#include "reports/PageRenderer.h"
 #include "reports/TextPrinterPort.h"
 #include "reports/TextReport.h"
 #include "weighing/PortNames.h"
@@ -145,6 +144,9 @@ void TF_RecebimentoGadoDetalhe::FormCreate() {
     for (QAction* a : {b_IncluiPesagem, b_AlteraPesagem, b_ExcluiPesagem})
         bind(a, [this, a] { b_IncluiPesagemClick(a); });
     bind(b_ImprimeTicket, [this] { b_ImprimeTicketClick(); });
+    bind(VisualizarTicket1, [this] {
+        if (b_ImprimeTicket->isEnabled()) VisualizarTicket();
+    });
     bind(SpeedButton5, [this] { SpeedButton5Click(); });
     bind(SpeedButton6, [this] { SpeedButton6Click(); });
     bind(SpeedButton7, [this] { SpeedButton7Click(); });
@@ -1004,10 +1006,6 @@ void TF_RecebimentoGadoDetalhe::VisualizarTicket() {
     preview.setWindowTitle(QStringLiteral("Ticket de Pesagem"));
     const reports::Document doc = report->toDocument();
     preview.Execute([doc] { return doc; });
-}
-
-void TF_RecebimentoGadoDetalhe::SalvarTicketPdf(const QString& path) {
-    reports::writePdf(ticket()->toDocument(), path);
 }
 
 void TF_RecebimentoGadoDetalhe::b_ImprimeTicketClick() {

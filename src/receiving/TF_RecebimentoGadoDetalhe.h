@@ -68,9 +68,9 @@ public:
     void SpeedButton11Click(QObject* Sender);
 
     void b_ImprimeTicketClick();
-    // The ticket of the current weighing in the preview window, and as a PDF file.
+    // The ticket of the current weighing in the preview window, from which it is printed on
+    // a page printer or saved as PDF.
     void VisualizarTicket();
-    void SalvarTicketPdf(const QString& path);
     void B_FecharRecebimentoClick();
 
     // Closing ('F') or reopening ('R') of the order's receipts by the server, then the window's

@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace receiving::test {
 
@@ -197,8 +198,9 @@ TEST_F(TicketTest, PortNamesOfTheStation) {
     EXPECT_EQ(reports::resolveTextPrinter(QStringLiteral("LPT1"), QString()).target, QString());
 }
 
-TEST_F(TicketTest, PreviewAndPdfShowTheSamePage) {
+TEST_F(TicketTest, PreviewShowsTheSamePageAndPrintsItToPdf) {
     TF_RecebimentoGadoDetalhe& d = onTruck();
+    const QString pdf = QDir(m_work.path()).filePath(QStringLiteral("ticket.pdf"));
     QStringList texts;
     dialogs->onModal([&](QWidget* w) {
         auto* preview = qobject_cast<framework::TF_Preview*>(w);
@@ -210,17 +212,19 @@ TEST_F(TicketTest, PreviewAndPdfShowTheSamePage) {
                 EXPECT_EQ(t->fontFamily, QStringLiteral("DejaVu Sans Mono"));
                 texts << t->text;
             }
+        // From the preview, the page printer's set-up sends it to a PDF file.
+        dialogs->answerPrinterSetupToPdf(pdf);
+        preview->B_Imprime->click();
         return Modal::Cancel;
     });
-    d.VisualizarTicket();
+    d.VisualizarTicket1->trigger();
     EXPECT_TRUE(texts.contains(QStringLiteral("  Pesagem")));
     EXPECT_TRUE(texts.contains(QStringLiteral(" 30.289,50")));
     EXPECT_TRUE(texts.contains(QStringLiteral("BALANCEIRO1")));
 
-    const QString pdf = QDir(m_work.path()).filePath(QStringLiteral("ticket.pdf"));
-    d.SalvarTicketPdf(pdf);
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext (poppler-utils) is needed to read the PDF back";
+    ASSERT_TRUE(QFile::exists(pdf));
     QProcess p;
     p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(30000));
@@ -228,6 +232,15 @@ TEST_F(TicketTest, PreviewAndPdfShowTheSamePage) {
     for (const char* expected : {"Pesagem", "800", "ABC1D23", "48.250,00", "17.960,50", "30.289,50",
                                  "BALANCEIRO1", "Liquido", "inspeção do SIF"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+
+    // The menu does nothing on a weighing without net weight.
+    exec(
+        QStringLiteral("UPDATE \"vorna_pec.pesagem_gado\" SET peso_liquido = 0 WHERE id_pesagem_gado = 800"));
+    open(2);
+    ASSERT_TRUE(d.Q_Pesagem->locate(QStringLiteral("ID_PESAGEM_GADO"), db::Value(800)));
+    dialogs->clear();
+    d.VisualizarTicket1->trigger();
+    EXPECT_TRUE(dialogs->shown().empty());
 }
 
 } // namespace receiving::test
