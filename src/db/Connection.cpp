@@ -315,6 +315,8 @@ std::unique_ptr<Connection> Connection::wrap(sqlite3* handle, const QString& use
 }
 
 Connection::~Connection() {
+    // Before the handle goes: an unfinalized statement would keep a closed file open.
+    m_cachedNative.clear();
     if (m_owns && m_db) {
         sqlite3_close_v2(m_db);
     } else if (m_db) {
@@ -353,6 +355,18 @@ Statement Connection::prepareNative(const QString& sqliteSql) {
     if (rc != SQLITE_OK) throw lastError(sqliteSql);
     if (!s) throw DatabaseError(QStringLiteral("Comando vazio"), 0, sqliteSql);
     return Statement(this, s, sqliteSql);
+}
+
+Statement& Connection::cachedNative(const QString& sqliteSql) {
+    auto& list = m_cachedNative[sqliteSql];
+    for (const auto& s : list) {
+        if (sqlite3_stmt_busy(s->handle())) continue;
+        sqlite3_reset(s->handle());
+        sqlite3_clear_bindings(s->handle());
+        return *s;
+    }
+    list.push_back(std::make_unique<Statement>(prepareNative(sqliteSql)));
+    return *list.back();
 }
 
 std::shared_ptr<const Translation> Connection::translate(const QString& oracleSql) {

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -122,6 +123,10 @@ public:
     Statement prepare(const QString& oracleSql);
     // Prepares a statement already in SQLite's dialect (server code, schema).
     Statement prepareNative(const QString& sqliteSql);
+    // The same, kept prepared for server code that runs one text again and again (functions a
+    // query calls per row): handed out reset and unbound, never while it is still stepping (a
+    // nested call gets another), finalized with the connection. Reset it when done.
+    Statement& cachedNative(const QString& sqliteSql);
     QueryResult query(const QString& oracleSql, const Params& params = {});
     Value scalar(const QString& oracleSql, const Params& params = {});
     // Runs a DML statement, a DDL statement, COMMIT/ROLLBACK or a BEGIN ... END; block.
@@ -184,6 +189,7 @@ private:
     QHash<QString, Value> m_session;
     QHash<QString, ServerProcedure> m_procedures;
     QHash<QString, std::shared_ptr<ServerFunction>> m_functions;
+    std::map<QString, std::vector<std::unique_ptr<Statement>>> m_cachedNative;
     // Every (name, argument count) registered on the handle, so that a wrapped handle can be
     // cleaned of functions that would otherwise call into a destroyed Connection.
     std::vector<std::pair<QByteArray, int>> m_registered;

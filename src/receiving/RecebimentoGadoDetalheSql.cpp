@@ -25,7 +25,7 @@ QStringList Q_Pesagem() {
         QStringLiteral("       P.TARA \"Tara\","),
         QStringLiteral("       P.DATA_TARA \"Data Tara\","),
         QStringLiteral("       TO_CHAR(P.DATA_TARA, 'HH24:MI') \"Horário Tara\","),
-        QStringLiteral("       CAST(NULL AS NUMBER(10)) id_propriedade_rural,"),
+        QStringLiteral("       P.ID_PROPRIEDADE_RURAL id_propriedade_rural,"),
         QStringLiteral("       SUBSTR(P.OBSERVACAO, 1, 250) OBSERVACAO_MOSTRA"),
         QStringLiteral("  FROM VORNA_PEC.PESAGEM_GADO P"),
         QStringLiteral(" WHERE P.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO"),

@@ -118,7 +118,6 @@ void TF_RecebimentoGadoDetalhe::FormCreate() {
     Q_Pesagem->defineField(QStringLiteral("Horário Peso Bruto"), db::FieldType::Text);
     Q_Pesagem->defineField(QStringLiteral("Horário Tara"), db::FieldType::Text);
     Q_Pesagem->defineField(QStringLiteral("OBSERVACAO_MOSTRA"), db::FieldType::Text);
-    Q_Pesagem->defineField(QStringLiteral("id_propriedade_rural"), db::FieldType::Float);
     Q_Recebimento->defineField(QStringLiteral("OBSERVACAO_MOSTRA"), db::FieldType::Text);
     Q_Recebimento->defineField(QStringLiteral("Cabeças"), db::FieldType::Float);
     Q_Recebimento->defineField(QStringLiteral("ID_RECEBIMENTO_PRINCIPAL"), db::FieldType::Float);

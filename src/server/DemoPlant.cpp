@@ -1,6 +1,7 @@
 #include "server/DemoPlant.h"
 
 #include "server/DemoReceivingDetail.h"
+#include "server/DemoSchedule.h"
 #include "server/Loader.h"
 #include "server/Native.h"
 #include "server/Schema.h"
@@ -653,6 +654,25 @@ DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
                  cols("id_atestado_sanitario,id_nota_fiscal_produtor,numero_atestado"),
                  {V(nfp), V(nfp), QStringLiteral("AS-%1").arg(7000 + nfp)});
     }
+    // What the schedule reports and the searches show beyond the orders: the species groups the
+    // inspection notice counts by, the price per arroba of the ordered animals, the farms'
+    // phones, and the heading the second company prints on its notices.
+    for (const auto& [id, nome] : {std::pair{1, "BOVINO"}, std::pair{2, "BUBALINO"}, std::pair{3, "OVINO"}})
+        L.insert(QStringLiteral("vorna_pec.grupo_especie_gado"), cols("id_grupo_especie_gado,descricao"),
+                 {id, text(nome)});
+    conn.executeNative(
+        QStringLiteral("UPDATE \"vorna_pec.especie_gado\" SET id_grupo_especie_gado = CASE WHEN "
+                       "id_especie_gado IN (6, 7) THEN 2 "
+                       "  WHEN id_especie_gado = 5 THEN 3 ELSE 1 END;"
+                       "UPDATE \"vorna_pec.item_ordem_compra_gado\" SET valor_arroba = (SELECT CASE e.sexo "
+                       "WHEN 'M' THEN 312.5 "
+                       "  ELSE 298 END FROM \"vorna_pec.especie_gado\" e WHERE e.id_especie_gado = "
+                       "  \"vorna_pec.item_ordem_compra_gado\".id_especie_gado);"
+                       "UPDATE \"vorna_pec.propriedade_rural\" SET telefone = '(18) 9' || (97000000 + "
+                       "id_propriedade_rural * 1234);"
+                       "UPDATE \"vorna_pec.parametros\" SET identificacao_empresa_escala = 'Frigorífico "
+                       "Pantanal Carnes - Unidade "
+                       "  Campo Grande' WHERE codigo_empresa = 2;"));
     // A documentation check of the first received order.
     L.insert(
         QStringLiteral("vorna_pec.recebimento_gado_assinatura"),
@@ -732,6 +752,7 @@ DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
         grantCompany(conn, info.supervisorUser, e);
     }
 
+    addDemoSchedule(conn, today);
     // Keys taken above by hand: the sequences go on after them.
     syncSequences(conn);
     info.rows = L.rows();

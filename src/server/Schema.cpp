@@ -1,6 +1,7 @@
 #include "server/Schema.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace server {
@@ -55,6 +56,10 @@ constexpr SequenceDef kSequences[] = {
 
 constexpr SequenceDef kSequencesV2[] = {
     {"vorna.sq_usuario", "vorna.usuario", "user_id"},
+};
+
+constexpr SequenceDef kSequencesV6[] = {
+    {"vorna_pec.sq_grupo_especie_gado", "vorna_pec.grupo_especie_gado", "id_grupo_especie_gado"},
 };
 
 constexpr SequenceDef kIntegrationSequences[] = {
@@ -147,6 +152,30 @@ constexpr ColumnDef kColumnsV3[] = {
     {"vorna_pec.carcaca_pesagem", "nome_terminal VARCHAR2(60)"},
 };
 
+// Columns added by version 6, each named by a statement of the receipt, item, weighing,
+// invoice and slaughter schedule windows or of their reports.
+constexpr ColumnDef kColumnsV6[] = {
+    // The producer's properties offered in the receipt and invoice searches show the phone.
+    {"vorna_pec.propriedade_rural", "telefone VARCHAR2(20)"},
+    // The order's truck weighings carry the property the truck came from.
+    {"vorna_pec.pesagem_gado",
+     "id_propriedade_rural NUMBER(10) REFERENCES \"vorna_pec.propriedade_rural\"(id_propriedade_rural)"},
+    // The tax check joins the postal code's city by CODIGO (kept equal to the key, see the
+    // step's text).
+    {"vorna_fin.cidade", "codigo NUMBER(10)"},
+    // The order in which an invoice's sanitary certificates are listed.
+    {"vorna_pec.atestado_sanitario", "atestado_sanitario NUMBER(10)"},
+    // The forecast schedules print the price per arroba of the ordered animals.
+    {"vorna_pec.item_ordem_compra_gado", "valor_arroba NUMBER(15,2)"},
+    // The receipt schedules: print only whole lots ('C'), and the heading of the inspection
+    // notice instead of the company name. Existing companies keep printing every lot.
+    {"vorna_pec.parametros", "imprime_somente_lote_integral NUMBER(1) DEFAULT 0"},
+    {"vorna_pec.parametros", "identificacao_empresa_escala VARCHAR2(150)"},
+    // The inspection notice counts head per species group.
+    {"vorna_pec.especie_gado",
+     "id_grupo_especie_gado NUMBER(10) REFERENCES \"vorna_pec.grupo_especie_gado\"(id_grupo_especie_gado)"},
+};
+
 template <size_t N> void addColumns(db::Connection& conn, const ColumnDef (&defs)[N]) {
     for (const ColumnDef& d : defs) {
         const QString table = QString::fromLatin1(d.table);
@@ -210,6 +239,70 @@ void retypeColumn(db::Connection& conn, const QString& table, const QString& col
         conn.executeNative(sql);
 }
 
+// The SQLite affinity a declared type gives its column.
+QString affinityOf(const QString& declared) {
+    const QString t = declared.toUpper();
+    if (t.contains(u"INT")) return QStringLiteral("INTEGER");
+    if (t.contains(u"CHAR") || t.contains(u"CLOB") || t.contains(u"TEXT")) return QStringLiteral("TEXT");
+    if (t.isEmpty() || t.contains(u"BLOB")) return QStringLiteral("BLOB");
+    if (t.contains(u"REAL") || t.contains(u"FLOA") || t.contains(u"DOUB")) return QStringLiteral("REAL");
+    return QStringLiteral("NUMERIC");
+}
+
+// Gives a column another declared type with the same affinity ("VARCHAR2(1)" to
+// "VARCHAR2(10)") by changing the table's definition in place. Only the declared text
+// changes, never a stored value, so the table is not rebuilt: its foreign keys, the keys of
+// other tables that point at it, its checks and triggers all stay, and rows of other tables
+// referring to it do not stop the change (a rebuild would have to drop the table under them).
+void widenColumn(db::Connection& conn, const QString& table, const QString& column, const QString& type) {
+    db::Statement def = conn.prepareNative(
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = :T"));
+    def.bind(db::Params{{QStringLiteral("T"), table}});
+    if (!def.next()) throw db::DatabaseError(QStringLiteral("Tabela %1 não existe.").arg(table));
+    const QString sql = def.value(0).toString();
+    def.reset(); // no cursor stays open on the schema while it changes
+    // The column's definition: after "(" or ",", its name (maybe quoted), then its type.
+    const QRegularExpression re(
+        QStringLiteral("([(,]\\s*\"?%1\"?\\s+)([A-Za-z_][A-Za-z0-9_ ]*?(?:\\([^)]*\\))?)(?=[\\s,)])")
+            .arg(QRegularExpression::escape(column)),
+        QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatchIterator it = re.globalMatch(sql);
+    if (!it.hasNext())
+        throw db::DatabaseError(QStringLiteral("Coluna %1 não existe em %2.").arg(column, table));
+    const QRegularExpressionMatch m = it.next();
+    if (it.hasNext()) throw db::DatabaseError(QStringLiteral("Coluna %1 ambígua em %2.").arg(column, table));
+    const QString current = m.captured(2);
+    if (current.compare(type, Qt::CaseInsensitive) == 0) return;
+    if (affinityOf(current) != affinityOf(type))
+        throw db::DatabaseError(
+            QStringLiteral("A coluna %1.%2 não pode passar de %3 a %4 sem refazer a tabela.")
+                .arg(table, column, current, type));
+    QString changed = sql;
+    changed.replace(m.capturedStart(2), m.capturedLength(2), type);
+    db::Statement version = conn.prepareNative(QStringLiteral("PRAGMA schema_version"));
+    const int64_t schemaVersion = version.next() ? version.value(0).toInt() : 0;
+    version.reset();
+    conn.executeNative(QStringLiteral("PRAGMA writable_schema = ON"));
+    try {
+        db::Statement upd = conn.prepareNative(
+            QStringLiteral("UPDATE sqlite_master SET sql = :S WHERE type = 'table' AND name = :T"));
+        upd.bind(db::Params{{QStringLiteral("S"), changed}, {QStringLiteral("T"), table}});
+        upd.execute();
+        // Every connection reads the definitions again when the schema cookie moves.
+        conn.executeNative(QStringLiteral("PRAGMA schema_version = %1").arg(schemaVersion + 1));
+    } catch (...) {
+        conn.executeNative(QStringLiteral("PRAGMA writable_schema = OFF"));
+        throw;
+    }
+    conn.executeNative(QStringLiteral("PRAGMA writable_schema = OFF"));
+    db::Statement check = conn.prepareNative(
+        QStringLiteral("SELECT type FROM pragma_table_info(:T) WHERE name = :C COLLATE NOCASE"));
+    check.bind(db::Params{{QStringLiteral("T"), table}, {QStringLiteral("C"), column}});
+    if (!check.next() || check.value(0).toString().compare(type, Qt::CaseInsensitive) != 0)
+        throw db::DatabaseError(
+            QStringLiteral("Não foi possível mudar o tipo da coluna %1.%2.").arg(table, column));
+}
+
 void applyStep(db::Connection& conn, int version) {
     switch (version) {
     case 1:
@@ -227,6 +320,17 @@ void applyStep(db::Connection& conn, int version) {
         // The billing method is a name ('METODO_C'), which the windows compare as text.
         retypeColumn(conn, QStringLiteral("vorna.config_vorna"), QStringLiteral("calculo_faturamento"),
                      QStringLiteral("VARCHAR2(20)"));
+        break;
+    case 5:
+        // Reserved for the column type checks, written alongside this step.
+        break;
+    case 6:
+        addColumns(conn, kColumnsV6);
+        conn.executeNative(QString::fromUtf8(detail::kPlantTablesV6));
+        // The payment form of a Paraguayan invoice is a word ('CONTADO', 'CREDITO').
+        widenColumn(conn, QStringLiteral("vorna_pec.nota_fiscal_produtor"), QStringLiteral("forma_pagamento"),
+                    QStringLiteral("VARCHAR2(10)"));
+        createSequences(conn, kSequencesV6);
         break;
     default:
         throw db::DatabaseError(QStringLiteral("Versão de esquema desconhecida: %1").arg(version));
@@ -302,6 +406,7 @@ template <size_t N> void syncSome(db::Connection& conn, const SequenceDef (&defs
 void syncSequences(db::Connection& conn) {
     syncSome(conn, kSequences);
     syncSome(conn, kSequencesV2);
+    syncSome(conn, kSequencesV6);
     syncSome(conn, kIntegrationSequences);
 }
 
@@ -344,6 +449,7 @@ QStringList plantObjects() {
         QStringLiteral("VORNA_PEC.DESTINO_ABATE"),
         QStringLiteral("VORNA_PEC.DIA"),
         QStringLiteral("VORNA_PEC.ESPECIE_GADO"),
+        QStringLiteral("VORNA_PEC.GRUPO_ESPECIE_GADO"),
         QStringLiteral("VORNA_PEC.GTA"),
         QStringLiteral("VORNA_PEC.HISTORICO_BLOQUEIO_PROPRIEDADE"),
         QStringLiteral("VORNA_PEC.ITEM_NOTA_FISCAL_PRODUTOR"),
@@ -384,6 +490,8 @@ QStringList sequenceNames() {
     for (const SequenceDef& d : kSequences)
         r << QString::fromLatin1(d.name).toUpper();
     for (const SequenceDef& d : kSequencesV2)
+        r << QString::fromLatin1(d.name).toUpper();
+    for (const SequenceDef& d : kSequencesV6)
         r << QString::fromLatin1(d.name).toUpper();
     for (const SequenceDef& d : kIntegrationSequences)
         r << QString::fromLatin1(d.name).toUpper();

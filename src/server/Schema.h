@@ -9,7 +9,7 @@ namespace server {
 
 // The plant file's schema version this program writes. A file made by an older program is
 // brought forward step by step, in place; a file from a newer program is refused.
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 6;
 inline constexpr int kIntegrationSchemaVersion = 1;
 
 // Creates the schema of an empty plant file, or upgrades an older one in place (never
@@ -41,6 +41,7 @@ void syncSequences(db::Connection& conn);
 namespace detail {
 extern const char* const kPlantTablesV1;
 extern const char* const kPlantTablesV2;
+extern const char* const kPlantTablesV6;
 extern const char* const kIntegrationTablesV1;
 } // namespace detail
 

@@ -758,6 +758,55 @@ CREATE TABLE "vorna.servidor_config" (
 );
 )SQL";
 
+// Version 6: what the receipt, item, weighing, documentation, invoice, closing and slaughter
+// schedule windows read that the earlier versions lacked. The new columns of existing tables
+// are added by the step (Schema.cpp, kColumnsV6) before this text runs.
+const char* const kPlantTablesV6 = R"SQL(
+-- The inspection notice counts head per species group (bovine, buffalo ...), not per species.
+CREATE TABLE "vorna_pec.grupo_especie_gado" (
+  id_grupo_especie_gado NUMBER(10) PRIMARY KEY,
+  descricao VARCHAR2(60) NOT NULL
+);
+
+-- The tax check reaches the city of a postal code through CIDADE.CODIGO, the invoice's ICMS
+-- group check through CIDADE.ID_CIDADE: both must name the same city, so a city without its
+-- own code takes its key.
+UPDATE "vorna_fin.cidade" SET codigo = id_cidade WHERE codigo IS NULL;
+CREATE TRIGGER "vorna_fin.cidade_codigo" AFTER INSERT ON "vorna_fin.cidade"
+  FOR EACH ROW WHEN NEW.codigo IS NULL
+BEGIN
+  UPDATE "vorna_fin.cidade" SET codigo = NEW.id_cidade WHERE id_cidade = NEW.id_cidade;
+END;
+CREATE INDEX "vorna_fin.cidade_codigo" ON "vorna_fin.cidade"(codigo);
+
+-- The invoice window lists its sanitary certificates ordered by ATESTADO_SANITARIO, a column
+-- it never writes: it holds the order of entry.
+UPDATE "vorna_pec.atestado_sanitario" SET atestado_sanitario = id_atestado_sanitario
+ WHERE atestado_sanitario IS NULL;
+CREATE TRIGGER "vorna_pec.atestado_sanitario_ordem" AFTER INSERT ON "vorna_pec.atestado_sanitario"
+  FOR EACH ROW WHEN NEW.atestado_sanitario IS NULL
+BEGIN
+  UPDATE "vorna_pec.atestado_sanitario" SET atestado_sanitario = NEW.id_atestado_sanitario
+   WHERE id_atestado_sanitario = NEW.id_atestado_sanitario;
+END;
+CREATE INDEX "vorna_pec.atestado_sanitario_nota" ON "vorna_pec.atestado_sanitario"(id_nota_fiscal_produtor);
+
+-- Filters of the windows' statements that no key served.
+CREATE INDEX "vorna_mat.nota_entrada_documentos_nfp" ON "vorna_mat.nota_entrada_documentos"(id_nota_fiscal_produtor);
+CREATE INDEX "vorna_pec.recebimento_gado_conferencia" ON "vorna_pec.recebimento_gado"(id_recebimento_gado_assinatura);
+CREATE INDEX "vorna_pec.recebimento_gado_pesagem" ON "vorna_pec.recebimento_gado"(id_pesagem_gado);
+CREATE INDEX "vorna_pec.pecuarista_assinatura_pec" ON "vorna_pec.pecuarista_assinatura"(id_pecuarista, data_vigencia);
+CREATE INDEX "vorna_mat.fornecedor_entidade" ON "vorna_mat.fornecedor"(id_entidade);
+CREATE INDEX "vorna_rh.funcionario_username" ON "vorna_rh.funcionario"(username);
+CREATE INDEX "vorna_fis.controle_timbrado_numero" ON "vorna_fis.controle_timbrado"(codigo_fornecedor, numero_timbrado);
+CREATE INDEX "vorna_pec.lote_abate_pesagem_curral" ON "vorna_pec.lote_abate_pesagem"(id_lote_abate_curral);
+CREATE INDEX "vorna_pec.gta_ordem" ON "vorna_pec.gta"(id_ordem_compra_gado);
+CREATE INDEX "vorna_pec.lote_abate_integra" ON "vorna_pec.lote_abate"(id_lote_abate_integra);
+CREATE INDEX "vorna_pec.recebimento_gado_integra" ON "vorna_pec.recebimento_gado"(id_recebimento_gado_integra);
+CREATE INDEX "vorna_fin.previsao_escala_abate_periodo" ON "vorna_fin.previsao_escala_abate"(periodo, codigo_empresa);
+CREATE INDEX "vorna_pec.especie_gado_grupo" ON "vorna_pec.especie_gado"(id_grupo_especie_gado);
+)SQL";
+
 // The integration registry and log, in a file of their own beside the plant file: the log
 // is written by a connection of its own so that it survives the caller's rollback.
 const char* const kIntegrationTablesV1 = R"SQL(

@@ -2,9 +2,10 @@
 
 #include "db/IntegrationLog.h"
 #include "server/IntegrationLogPackage.h"
+#include "server/PlantFile.h"
 #include "server/ReceivingPackages.h"
 #include "server/ScalePackages.h"
-#include "server/PlantFile.h"
+#include "server/SchedulePackages.h"
 #include "server/Schema.h"
 #include "server/ServerState.h"
 
@@ -147,6 +148,7 @@ void install(db::Connection& conn, const InstallOptions& options) {
     registerIntegrationLogPackage(conn);
     registerReceivingPackages(conn);
     db::integration_log::setAutonomousSessionFactory(autonomousSessionFor);
+    detail::registerSchedulePackages(conn);
     if (!options.user.isEmpty()) conn.setUser(options.user);
     if (schemaVersion(conn) >= 2) conn.setClockOffsetDays(clockOffsetSetting(conn));
     {

@@ -221,6 +221,124 @@ SyntheticReport generateSyntheticPlant(db::Connection& conn, const SyntheticOpti
     syncSequences(conn);
     tx.commit();
     report.seconds = timer.nsecsElapsed() / 1e9;
+    if (options.scheduleDays > 0) {
+        const SyntheticReport planned = generateScheduleDays(conn, options);
+        report.rows += planned.rows;
+        report.seconds += planned.seconds;
+    }
+    return report;
+}
+
+SyntheticReport generateScheduleDays(db::Connection& conn, const SyntheticOptions& options) {
+    QElapsedTimer timer;
+    timer.start();
+    if (nativeScalar(conn, QStringLiteral("SELECT COUNT(*) FROM \"vorna_fis.empresa\"")).toInt() == 0)
+        buildDemoPlant(conn);
+    std::mt19937 rng(options.seed ^ 0x5eed1a7eu);
+    const auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    db::Statement props = conn.prepareNative(QStringLiteral(
+        "SELECT id_propriedade_rural, id_entidade FROM \"vorna_pec.propriedade_rural\" ORDER BY 1"));
+    std::vector<std::pair<int64_t, int64_t>> property;
+    while (props.next())
+        property.emplace_back(props.value(0).toInt(), props.value(1).toInt());
+    if (property.empty())
+        throw db::DatabaseError(QStringLiteral("A planta não tem propriedades rurais para gerar ordens."));
+
+    SyntheticReport report;
+    db::Transaction tx(conn);
+    int64_t oc = nextKey(conn, "vorna_pec.ordem_compra_gado", "id_ordem_compra_gado");
+    int64_t item = nextKey(conn, "vorna_pec.item_ordem_compra_gado", "id_item_ordem_compra_gado");
+    int64_t rec = nextKey(conn, "vorna_pec.recebimento_gado", "id_recebimento_gado");
+    int64_t itemRec = nextKey(conn, "vorna_pec.item_recebimento_gado", "id_item_recebimento_gado");
+    int64_t lote = nextKey(conn, "vorna_pec.lote_abate", "id_lote_abate");
+    int64_t curral = nextKey(conn, "vorna_pec.lote_abate_curral", "id_lote_abate_curral");
+    int64_t monit = nextKey(conn, "vorna_pec.ordem_compra_monitoramento", "id_ordem_compra_monitoramento");
+    Insert qOrder(
+        conn, "INSERT INTO \"vorna_pec.ordem_compra_gado\"(id_ordem_compra_gado, codigo_empresa, "
+              "id_linha_producao, data_compra, data_abate, id_entidade_acessor, id_entidade_proprietario, "
+              "id_propriedade_rural, usuario, valor_total, situacao, usuario_fechamento, data_fechamento, "
+              "pesar_balanca, rastreado, id_destino_abate, observacao_recebimento, peso_morto) "
+              "VALUES (?,1,1,?,?,?,?,?,'COMPRADOR',?,?,'COMPRADOR',?,1,0,3,?,0)");
+    Insert qItem(
+        conn,
+        "INSERT INTO \"vorna_pec.item_ordem_compra_gado\"(id_item_ordem_compra_gado, id_ordem_compra_gado, "
+        "id_especie_gado, id_raca, quantidade, valor_unitario, valor_total) VALUES (?,?,?,1,?,3150,?)");
+    Insert qRec(
+        conn,
+        "INSERT INTO \"vorna_pec.recebimento_gado\"(id_recebimento_gado, id_ordem_compra_gado, "
+        "conferente, data_emissao, id_propriedade_rural, id_entidade_proprietario, data_chegada, "
+        "placa_caminhao, uf_placa, pecuarista_principal) VALUES (?,?,'VORNA',?,?,?,?,'ABC1D23','SP',1)");
+    Insert qItemRec(conn, "INSERT INTO \"vorna_pec.item_recebimento_gado\"(id_item_recebimento_gado, "
+                          "id_recebimento_gado, id_especie_gado, id_raca, quantidade) VALUES (?,?,?,1,?)");
+    Insert qLote(conn,
+                 "INSERT INTO \"vorna_pec.lote_abate\"(id_lote_abate, id_ordem_compra_gado, data, sequencia, "
+                 "numero_lote, situacao_lote, rastreado, id_destino_abate, emergencia) "
+                 "VALUES (?,?,?,?,?,'C',0,3,0)");
+    Insert qCurral(
+        conn, "INSERT INTO \"vorna_pec.lote_abate_curral\"(id_lote_abate_curral, id_item_recebimento_gado, "
+              "id_lote_abate, numero_curral, quantidade, observacao, situacao, quantidade_morto, "
+              "quantidade_rejeitado, quantidade_emergencia, rastreado) VALUES (?,?,?,?,?,?,'C',0,0,0,0)");
+    Insert qMonit(conn,
+                  "INSERT INTO \"vorna_pec.ordem_compra_monitoramento\"(id_ordem_compra_monitoramento, "
+                  "id_ordem_compra_gado, id_solicitacao, data_solicitacao, usuario_solicitacao, "
+                  "situacao_solicitacao, situacao_monitoramento, mensagem) VALUES (?,?,?,?,'VORNA',?,?,?)");
+    const double tomorrow = std::floor(conn.serverNow()) + 1;
+    char text[32];
+    char pen[8];
+    for (int d = 0; d < options.scheduleDays; ++d) {
+        const double day = tomorrow + d;
+        for (int n = 1; n <= options.scheduleLots; ++n) {
+            const auto& [prop, owner] = property[size_t(between(0, int(property.size()) - 1))];
+            const int species[2] = {1, 2};
+            const int qty[2] = {between(4, 24), between(0, 14)};
+            const int head = qty[0] + qty[1];
+            // Most trucks arrived the day before; one in eight is still on the road and one in
+            // ten arrives late enough to hold its lot back.
+            const bool arrived = n % 8 != 0;
+            const double arrival =
+                n % 10 == 0 ? day + between(0, 360) / 1440.0 : day - 1 + between(300, 1000) / 1440.0;
+            qOrder.i(oc).d(day - between(2, 10)).d(day).i(owner).i(owner).i(prop).d(head * 3150.0);
+            qOrder.t(arrived ? "RE" : "AP").d(day - 1);
+            if (n % 7 == 0)
+                qOrder.t("Animais de pasto");
+            else
+                qOrder.null();
+            qOrder.run(report.rows);
+            std::snprintf(text, sizeof text, "%d", n);
+            qLote.i(lote).i(oc).d(day).i(n).t(text).run(report.rows);
+            if (arrived) qRec.i(rec).i(oc).d(day - 1).i(prop).i(owner).d(arrival).run(report.rows);
+            for (int k = 0; k < 2; ++k) {
+                if (!qty[k]) continue;
+                qItem.i(item++).i(oc).i(species[k]).i(qty[k]).d(qty[k] * 3150.0).run(report.rows);
+                if (!arrived) continue;
+                qItemRec.i(itemRec).i(rec).i(species[k]).i(qty[k]).run(report.rows);
+                std::snprintf(pen, sizeof pen, "%d", 1 + (n % 60));
+                qCurral.i(curral++).i(itemRec).i(lote).t(pen).i(qty[k]);
+                if (n % 11 == 0)
+                    qCurral.t("Animal mancando");
+                else
+                    qCurral.null();
+                qCurral.run(report.rows);
+                ++itemRec;
+            }
+            if (n % 25 == 0) {
+                std::snprintf(text, sizeof text, "SOL-%lld", static_cast<long long>(oc));
+                qMonit.i(monit++)
+                    .i(oc)
+                    .t(text)
+                    .d(day - 1)
+                    .t(n % 50 == 0 ? "2" : "1")
+                    .t(n % 50 == 0 ? "1" : "0");
+                qMonit.t("Solicitação recebida").run(report.rows);
+            }
+            if (arrived) ++rec;
+            ++oc;
+            ++lote;
+        }
+    }
+    syncSequences(conn);
+    tx.commit();
+    report.seconds = timer.nsecsElapsed() / 1e9;
     return report;
 }
 

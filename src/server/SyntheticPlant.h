@@ -22,6 +22,10 @@ struct SyntheticOptions {
     // Called when the load starts and after each day; answering false stops it: db::Abort is
     // raised and nothing of the load stays in the file.
     std::function<bool(const SyntheticProgress&)> progress;
+    // Days after the history (from tomorrow on) whose schedule is planned but not slaughtered:
+    // `scheduleLots` lots on the first line each (see generateScheduleDays).
+    int scheduleDays = 0;
+    int scheduleLots = 400;
 };
 
 struct SyntheticReport {
@@ -34,5 +38,11 @@ struct SyntheticReport {
 // weighings. An empty file first gets the demo plant as its master data, in the same
 // transaction (its integration registry, in the other file, is written at once).
 SyntheticReport generateSyntheticPlant(db::Connection& conn, const SyntheticOptions& options = {});
+
+// Adds planned slaughter days after the history: from tomorrow on, `options.scheduleDays`
+// days of `options.scheduleLots` open lots each on the first line of the first company (one
+// order per lot, most received and in pens, some still on the road, a few with monitoring
+// requests), in one transaction. Its own random stream: the history's rows stay the same.
+SyntheticReport generateScheduleDays(db::Connection& conn, const SyntheticOptions& options);
 
 } // namespace server

@@ -339,7 +339,6 @@ TEST_F(QuorvaneApiTest, ServiceDownIsLoggedAndRaised) {
 }
 
 TEST_F(QuorvaneApiTest, AnUnknownServiceHostIsNamedAsTheService) {
-    REQUIRE_TRANSLATOR();
     configure(QStringLiteral("http://servico-quorvane.invalid:8080"));
     tQuorvaneApi api(*m_conn);
     EXPECT_EQ(raised([&] { api.integrarEscalaAbate(m_dataAbate, tDelete); }),
@@ -348,7 +347,6 @@ TEST_F(QuorvaneApiTest, AnUnknownServiceHostIsNamedAsTheService) {
 }
 
 TEST_F(QuorvaneApiTest, HugeAnswersAreCutInTheLogAndInTheMessage) {
-    REQUIRE_TRANSLATOR();
     tQuorvaneApi api(*m_conn);
     // Readable in size but not JSON: the whole answer would be the message.
     reply(200, std::string(100 * 1024, 'a'));
@@ -375,7 +373,6 @@ TEST_F(QuorvaneApiTest, HugeAnswersAreCutInTheLogAndInTheMessage) {
 }
 
 TEST_F(QuorvaneApiTest, HttpsGoesStraightToTheServicesPort) {
-    REQUIRE_TRANSLATOR();
     testing_support::SelfSignedCertificate cert;
     LoopbackServer tls(cert);
     tls.onAny([](const httplib::Request&, httplib::Response& res) {

@@ -233,7 +233,6 @@ TEST_F(WebhookTest, OutcomesByAnswer) {
 }
 
 TEST_F(WebhookTest, OneInvoicesSuccessLeavesAnotherInvoicesFailurePending) {
-    REQUIRE_TRANSLATOR();
     replyTo(700, 500, R"({"erro":"nota 700 travada"})");
     EXPECT_EQ(post(), QStringLiteral("OK")) << "the caller sees the last invoice's answer";
     auto log = logRows();
@@ -254,7 +253,6 @@ TEST_F(WebhookTest, OneInvoicesSuccessLeavesAnotherInvoicesFailurePending) {
 }
 
 TEST_F(WebhookTest, PathsJoinWithOneSlashAndHttpsWorksLikeHttp) {
-    REQUIRE_TRANSLATOR();
     struct Case {
         const char* url;
         const char* path;

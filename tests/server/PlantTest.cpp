@@ -160,9 +160,11 @@ TEST_F(PlantTest, SyntheticPlantLoadsDaysOfHistoryConsistently) {
             db::Params{{QStringLiteral("T"), db::Value::dateTime(today)}})
             .toInt(),
         60);
-    // Every lot's carcasses equal its pens' heads.
+    // Every lot of a past day has its carcasses equal its pens' heads (today's schedule of the
+    // demo is being slaughtered).
     EXPECT_EQ(count(QStringLiteral(
-                  "SELECT COUNT(*) FROM \"vorna_pec.lote_abate\" l WHERE l.data < vorna_sysdate() - 0.5 AND "
+                  "SELECT COUNT(*) FROM \"vorna_pec.lote_abate\" l WHERE l.data < CAST(vorna_sysdate() AS "
+                  "INTEGER) AND "
                   "(SELECT COUNT(*) FROM \"vorna_pec.carcaca_pesagem\" c WHERE c.id_lote_abate = "
                   "l.id_lote_abate) <> "
                   "(SELECT SUM(quantidade) FROM \"vorna_pec.lote_abate_curral\" p WHERE p.id_lote_abate = "

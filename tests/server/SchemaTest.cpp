@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <sqlite3.h>
+#include <tuple>
 
 namespace {
 
@@ -69,6 +70,14 @@ TEST_F(SchemaTest, FilterIndexesExist) {
         {QStringLiteral("vorna_pec.carcaca_pesagem"), QStringLiteral("id_lote_abate")},
         {QStringLiteral("vorna_mat.integracao_log"),
          QStringLiteral("id_integracao_recurso,chave,chave_caracter")},
+        {QStringLiteral("vorna_pec.atestado_sanitario"), QStringLiteral("id_nota_fiscal_produtor")},
+        {QStringLiteral("vorna_mat.nota_entrada_documentos"), QStringLiteral("id_nota_fiscal_produtor")},
+        {QStringLiteral("vorna_pec.recebimento_gado"), QStringLiteral("id_recebimento_gado_assinatura")},
+        {QStringLiteral("vorna_pec.recebimento_gado"), QStringLiteral("id_pesagem_gado")},
+        {QStringLiteral("vorna_pec.pecuarista_assinatura"), QStringLiteral("id_pecuarista,data_vigencia")},
+        {QStringLiteral("vorna_pec.lote_abate_pesagem"), QStringLiteral("id_lote_abate_curral")},
+        {QStringLiteral("vorna_pec.gta"), QStringLiteral("id_ordem_compra_gado")},
+        {QStringLiteral("vorna_fin.cidade"), QStringLiteral("codigo")},
     };
     for (const auto& [table, columns] : expected) {
         SCOPED_TRACE((table + QLatin1Char(' ') + columns).toStdString());
@@ -186,4 +195,135 @@ TEST_F(SchemaTest, UpgradeThatFailsLeavesTheFileAsItWas) {
     c->executeNative(QStringLiteral("INSERT INTO \"vorna.usuario\"(user_id, username) VALUES (41, 'X')"));
     EXPECT_THROW(server::createOrUpgrade(*c), db::DatabaseError); // the step's CREATE TABLE clashes
     EXPECT_EQ(server::schemaVersion(*c), 1);                      // and nothing of it stays
+}
+
+TEST_F(SchemaTest, WindowColumnsStepKeepsTheRowsOfThePreviousVersion) {
+    const QString path = m_dir.filePath(QStringLiteral("anterior.db"));
+    {
+        auto old = db::Connection::open(path);
+        server::createSchemaVersion(*old, server::kSchemaVersion - 1);
+        ASSERT_EQ(server::schemaVersion(*old), server::kSchemaVersion - 1);
+        // An invoice with items and certificates pointing at it, so that the payment form's
+        // change must not drop or rebuild the invoice table under them.
+        old->executeNative(QStringLiteral(
+            "INSERT INTO \"vorna_mat.estado\"(uf, nome, codigo_regiao_uf) VALUES ('MS', 'Mato Grosso do "
+            "Sul', 5);"
+            "INSERT INTO \"vorna_fin.cidade\"(id_cidade, nome, uf) VALUES (7, 'Aquidauana', 'MS'), (9, "
+            "'Coxim', 'MS');"
+            "INSERT INTO \"vorna_fin.cep\"(cep, codigo_cidade) VALUES ('79200-000', 7);"
+            "INSERT INTO \"vorna_fis.empresa\"(codigo_empresa, razao_social) VALUES (1, 'Frigorífico');"
+            "INSERT INTO \"vorna_pec.parametros\"(codigo_empresa) VALUES (1);"
+            "INSERT INTO \"vorna_ven.entidade\"(id_entidade, codigo_entidade, nome) VALUES (3, 1003, "
+            "'Pecuarista');"
+            "INSERT INTO \"vorna_pec.propriedade_rural\"(id_propriedade_rural, id_entidade, descricao, cep) "
+            "  VALUES (4, 3, 'Fazenda', '79200-000');"
+            "INSERT INTO \"vorna_mat.natureza_operacao\"(codigo_natureza_operacao, descricao) VALUES (1101, "
+            "'Compra');"
+            "INSERT INTO \"vorna_pec.especie_gado\"(id_especie_gado, descricao, sexo) VALUES (1, 'BOI', 'M');"
+            "INSERT INTO \"vorna_pec.ordem_compra_gado\"(id_ordem_compra_gado, codigo_empresa, situacao) "
+            "  VALUES (20, 1, 'AP');"
+            "INSERT INTO \"vorna_pec.item_ordem_compra_gado\"(id_item_ordem_compra_gado, "
+            "id_ordem_compra_gado, "
+            "  id_especie_gado, quantidade) VALUES (30, 20, 1, 18);"
+            "INSERT INTO \"vorna_pec.pesagem_gado\"(id_pesagem_gado, id_ordem_compra_gado, peso_liquido) "
+            "  VALUES (40, 20, 30450);"
+            "INSERT INTO \"vorna_pec.nota_fiscal_produtor\"(id_nota_fiscal_produtor, id_ordem_compra_gado, "
+            "  id_entidade, id_propriedade_rural, codigo_natureza_operacao, forma_pagamento, valor_total) "
+            "  VALUES (50, 20, 3, 4, 1101, 'C', 1000.55);"
+            "INSERT INTO \"vorna_pec.item_nota_fiscal_produtor\"(id_item_nota_fiscal_produtor, "
+            "  id_nota_fiscal_produtor, id_especie_gado, quantidade, valor) VALUES (60, 50, 1, 18, 1000.55);"
+            "INSERT INTO \"vorna_pec.atestado_sanitario\"(id_atestado_sanitario, id_nota_fiscal_produtor, "
+            "  numero_atestado) VALUES (72, 50, 'AS-2'), (71, 50, 'AS-1');"));
+    }
+    auto c = db::Connection::open(path);
+    server::install(*c);
+    ASSERT_EQ(server::schemaVersion(*c), server::kSchemaVersion);
+    const auto scalar = [&](const char* sql) { return server::nativeScalar(*c, QString::fromUtf8(sql)); };
+
+    // The new columns, with the types the data sets take their fields from.
+    const std::vector<std::tuple<QString, QString, QString>> added = {
+        {QStringLiteral("vorna_pec.propriedade_rural"), QStringLiteral("telefone"),
+         QStringLiteral("VARCHAR2(20)")},
+        {QStringLiteral("vorna_pec.pesagem_gado"), QStringLiteral("id_propriedade_rural"),
+         QStringLiteral("NUMBER(10)")},
+        {QStringLiteral("vorna_fin.cidade"), QStringLiteral("codigo"), QStringLiteral("NUMBER(10)")},
+        {QStringLiteral("vorna_pec.atestado_sanitario"), QStringLiteral("atestado_sanitario"),
+         QStringLiteral("NUMBER(10)")},
+        {QStringLiteral("vorna_pec.item_ordem_compra_gado"), QStringLiteral("valor_arroba"),
+         QStringLiteral("NUMBER(15,2)")},
+        {QStringLiteral("vorna_pec.parametros"), QStringLiteral("imprime_somente_lote_integral"),
+         QStringLiteral("NUMBER(1)")},
+        {QStringLiteral("vorna_pec.parametros"), QStringLiteral("identificacao_empresa_escala"),
+         QStringLiteral("VARCHAR2(150)")},
+        {QStringLiteral("vorna_pec.especie_gado"), QStringLiteral("id_grupo_especie_gado"),
+         QStringLiteral("NUMBER(10)")},
+        {QStringLiteral("vorna_pec.nota_fiscal_produtor"), QStringLiteral("forma_pagamento"),
+         QStringLiteral("VARCHAR2(10)")},
+        {QStringLiteral("vorna_pec.grupo_especie_gado"), QStringLiteral("descricao"),
+         QStringLiteral("VARCHAR2(60)")},
+    };
+    for (const auto& [table, column, type] : added) {
+        SCOPED_TRACE((table + u'.' + column).toStdString());
+        const auto cols = columnsOf(*c, table);
+        const auto it =
+            std::find_if(cols.begin(), cols.end(), [&](const ColumnInfo& i) { return i.name == column; });
+        ASSERT_NE(it, cols.end());
+        EXPECT_EQ(it->type, type);
+    }
+
+    // The rows stayed, and the invoice still holds its items and certificates by key.
+    EXPECT_EQ(scalar("SELECT forma_pagamento FROM \"vorna_pec.nota_fiscal_produtor\"").toString(), u"C");
+    EXPECT_EQ(scalar("SELECT valor_total FROM \"vorna_pec.nota_fiscal_produtor\"").toDouble(), 1000.55);
+    EXPECT_EQ(
+        scalar(
+            "SELECT COUNT(*) FROM \"vorna_pec.item_nota_fiscal_produtor\" WHERE id_nota_fiscal_produtor = 50")
+            .toInt(),
+        1);
+    EXPECT_EQ(scalar("SELECT peso_liquido FROM \"vorna_pec.pesagem_gado\"").toInt(), 30450);
+    EXPECT_EQ(scalar("SELECT quantidade FROM \"vorna_pec.item_ordem_compra_gado\"").toInt(), 18);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM pragma_foreign_key_check").toInt(), 0);
+    EXPECT_EQ(scalar("PRAGMA integrity_check").toString(), u"ok");
+    EXPECT_THROW(c->executeNative(QStringLiteral(
+                     "INSERT INTO \"vorna_pec.item_nota_fiscal_produtor\"(id_item_nota_fiscal_produtor, "
+                     "id_nota_fiscal_produtor) VALUES (61, 99)")),
+                 db::DatabaseError);
+    c->execute(QStringLiteral("UPDATE VORNA_PEC.NOTA_FISCAL_PRODUTOR SET FORMA_PAGAMENTO = :F"),
+               db::Params{{QStringLiteral("F"), QStringLiteral("CONTADO")}});
+    EXPECT_EQ(
+        c->scalar(QStringLiteral("SELECT FORMA_PAGAMENTO FROM VORNA_PEC.NOTA_FISCAL_PRODUTOR")).toString(),
+        u"CONTADO");
+
+    // Existing companies keep printing every lot.
+    EXPECT_EQ(scalar("SELECT imprime_somente_lote_integral FROM \"vorna_pec.parametros\"").toInt(), 0);
+
+    // A city's code is its key unless one is given, for the old cities and the new.
+    c->executeNative(
+        QStringLiteral("INSERT INTO \"vorna_fin.cidade\"(id_cidade, nome, uf) VALUES (11, 'Miranda', 'MS');"
+                       "INSERT INTO \"vorna_fin.cidade\"(id_cidade, nome, uf, codigo) "
+                       "  VALUES (12, 'Corumbá', 'MS', 5003207)"));
+    const auto cities = server::nativeQuery(
+        *c, QStringLiteral("SELECT id_cidade, codigo FROM \"vorna_fin.cidade\" ORDER BY id_cidade"));
+    ASSERT_EQ(cities.rows.size(), 4u);
+    const std::vector<std::pair<int, int>> codes = {{7, 7}, {9, 9}, {11, 11}, {12, 5003207}};
+    for (size_t i = 0; i < codes.size(); ++i) {
+        EXPECT_EQ(cities.rows[i][0].toInt(), codes[i].first);
+        EXPECT_EQ(cities.rows[i][1].toInt(), codes[i].second);
+    }
+
+    // Certificates are listed in the order they were entered, the old ones by their keys.
+    c->execute(QStringLiteral("INSERT INTO VORNA_PEC.ATESTADO_SANITARIO (ID_ATESTADO_SANITARIO, "
+                              "ID_NOTA_FISCAL_PRODUTOR, NUMERO_ATESTADO) VALUES (73, 50, 'AS-3')"));
+    const auto listed = c->query(QStringLiteral(
+        "SELECT NUMERO_ATESTADO FROM VORNA_PEC.ATESTADO_SANITARIO WHERE ID_NOTA_FISCAL_PRODUTOR = 50 "
+        "ORDER BY ATESTADO_SANITARIO"));
+    ASSERT_EQ(listed.rows.size(), 3u);
+    EXPECT_EQ(listed.rows[0][0].toString(), u"AS-1");
+    EXPECT_EQ(listed.rows[1][0].toString(), u"AS-2");
+    EXPECT_EQ(listed.rows[2][0].toString(), u"AS-3");
+
+    // Species groups take keys from their sequence.
+    EXPECT_EQ(c->nextValue(QStringLiteral("vorna_pec.sq_grupo_especie_gado")), 1);
+
+    // Once up to date, nothing more happens.
+    EXPECT_EQ(server::createOrUpgrade(*c), server::kSchemaVersion);
 }

@@ -1,0 +1,90 @@
+#include "schedule/ScheduleEntryPoints.h"
+
+#include "frame/Module.h"
+#include "schedule/AlteraEscalaAbateSql.h"
+#include "schedule/ScheduleStandIns.h"
+#include "schedule/TF_AlteraEscalaAbate.h"
+
+namespace schedule {
+
+namespace {
+
+struct Registry {
+    LotDetailFactory lotDetail;
+    ReportKindFactory reportKind;
+    ClosingHandlers closing;
+    DocumentacaoAceitaRule documentacao;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+void notAvailable(TF_AlteraEscalaAbate&) {
+    vorna::dialogs().message(kFuncaoIndisponivel, vorna::Dialogs::Icon::Information, vorna::Dialogs::Ok);
+}
+
+} // namespace
+
+void setLotDetailFactory(LotDetailFactory factory) {
+    registry().lotDetail = std::move(factory);
+}
+
+TF_AlteraEscalaAbateDetalheBase* createLotDetail(TF_AlteraEscalaAbate* owner) {
+    if (registry().lotDetail) return registry().lotDetail(owner);
+    return new StandInLotDetail(owner);
+}
+
+void setReportKindFactory(ReportKindFactory factory) {
+    registry().reportKind = std::move(factory);
+}
+
+QWidget* createReportKindWindow(TF_AlteraEscalaAbate* owner) {
+    if (registry().reportKind) return registry().reportKind(owner);
+    return new StandInReportKind(owner);
+}
+
+void setClosingHandlers(ClosingHandlers handlers) {
+    registry().closing = std::move(handlers);
+}
+
+const ClosingHandlers& closingHandlers() {
+    ClosingHandlers& h = registry().closing;
+    if (!h.fechar) h.fechar = notAvailable;
+    if (!h.exportar) h.exportar = notAvailable;
+    if (!h.solicitarMonitoramento) h.solicitarMonitoramento = notAvailable;
+    return h;
+}
+
+void setDocumentacaoAceitaRule(DocumentacaoAceitaRule rule) {
+    registry().documentacao = std::move(rule);
+}
+
+db::Value documentacaoAceita(db::Connection& conn, const db::Value& idOrdemCompraGado) {
+    if (registry().documentacao) return registry().documentacao(conn, idOrdemCompraGado);
+    // Until the documentation check registers its rule: the receipts' recorded acceptance.
+    const db::QueryResult r =
+        conn.query(sql::Q_ConferenciaAssinatura().join(u'\n'),
+                   db::Params{{QStringLiteral("id_ordem_compra_gado"), idOrdemCompraGado}});
+    return r.empty() ? db::Value() : r.rows.front().front();
+}
+
+void registerWindows() {
+    vorna::registerModuleWindow(QStringLiteral("TF_AlteraEscalaAbate"),
+                                [](QWidget* owner) { return new TF_AlteraEscalaAbate(owner); });
+}
+
+namespace {
+const bool registered = [] {
+    registerWindows();
+    return true;
+}();
+} // namespace
+
+} // namespace schedule
+
+// The module links this file in through this anchor (see src/frame/CMakeLists.txt).
+extern "C" void vorna_schedule_windows() {
+    (void)schedule::registered;
+}
