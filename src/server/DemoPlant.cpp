@@ -1,5 +1,6 @@
 #include "server/DemoPlant.h"
 
+#include "server/DemoReceivingDetail.h"
 #include "server/DemoSchedule.h"
 #include "server/Loader.h"
 #include "server/Native.h"
@@ -683,6 +684,8 @@ DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
         QStringLiteral("UPDATE \"vorna_pec.recebimento_gado\" SET id_recebimento_gado_assinatura = 1 WHERE "
                        "id_ordem_compra_gado = 2"));
     link.execute();
+
+    addReceivingDetailDemo(conn, today);
 
     // This station's peripherals: a virtual scale on a loopback TCP port (vorna-scale-sim).
     struct Scale {

@@ -3,6 +3,7 @@
 #include "db/IntegrationLog.h"
 #include "server/IntegrationLogPackage.h"
 #include "server/PlantFile.h"
+#include "server/ReceivingPackages.h"
 #include "server/ScalePackages.h"
 #include "server/SchedulePackages.h"
 #include "server/Schema.h"
@@ -165,6 +166,7 @@ void install(db::Connection& conn, const InstallOptions& options) {
     detail::registerCattlePackages(conn);
     registerScalePackages(conn);
     registerIntegrationLogPackage(conn);
+    registerReceivingPackages(conn);
     db::integration_log::setAutonomousSessionFactory(autonomousSessionFor);
     detail::registerSchedulePackages(conn);
     if (!options.user.isEmpty()) conn.setUser(options.user);
