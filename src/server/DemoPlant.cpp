@@ -1,5 +1,6 @@
 #include "server/DemoPlant.h"
 
+#include "server/DemoConferenciaDocumentacao.h"
 #include "server/Loader.h"
 #include "server/Native.h"
 #include "server/Schema.h"
@@ -729,6 +730,7 @@ DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
         grantCompany(conn, info.supervisorUser, e);
     }
 
+    addDemoSignatureCards(conn);
     // Keys taken above by hand: the sequences go on after them.
     syncSequences(conn);
     info.rows = L.rows();

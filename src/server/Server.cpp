@@ -2,6 +2,7 @@
 
 #include "db/IntegrationLog.h"
 #include "server/IntegrationLogPackage.h"
+#include "server/LogonPackage.h"
 #include "server/ScalePackages.h"
 #include "server/Schema.h"
 #include "server/ServerState.h"
@@ -132,6 +133,7 @@ void install(db::Connection& conn, const InstallOptions& options) {
     detail::registerCattlePackages(conn);
     registerScalePackages(conn);
     registerIntegrationLogPackage(conn);
+    registerLogon(conn);
     db::integration_log::setAutonomousSessionFactory(autonomousSessionFor);
     if (!options.user.isEmpty()) conn.setUser(options.user);
     if (schemaVersion(conn) >= 2) conn.setClockOffsetDays(clockOffsetSetting(conn));
