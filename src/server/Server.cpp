@@ -4,6 +4,7 @@
 #include "server/IntegrationLogPackage.h"
 #include "server/LogonPackage.h"
 #include "server/ScalePackages.h"
+#include "server/PlantFile.h"
 #include "server/Schema.h"
 #include "server/ServerState.h"
 
@@ -66,13 +67,25 @@ void attach(db::Connection& conn, const QString& path, const QString& schema, bo
     s.execute();
 }
 
-std::unique_ptr<db::Connection> openIntegrationFile(const QString& plantPath) {
-    auto c = db::Connection::open(integrationPathFor(plantPath));
-    createOrUpgradeIntegration(*c);
+// The integration file of a plant: created (readable by its owner only) or upgraded when
+// asked to, else it must be there at this program's version.
+std::unique_ptr<db::Connection> openIntegrationFile(const QString& plantPath, bool createOrUpgrade) {
+    const QString path = integrationPathFor(plantPath);
+    if (createOrUpgrade) {
+        auto c = openOrCreate(path);
+        createOrUpgradeIntegration(*c);
+        return c;
+    }
+    if (!QFileInfo::exists(path))
+        throw MissingFileError(QStringLiteral("O arquivo de integração %1 não existe.").arg(path));
+    db::Connection::Options o;
+    o.create = false;
+    auto c = db::Connection::open(path, o);
+    requireCurrentIntegrationSchema(*c);
     return c;
 }
 
-void installIntegration(db::Connection& conn, detail::ServerState& state) {
+void installIntegration(db::Connection& conn, detail::ServerState& state, bool createOrUpgrade) {
     const QString plant = conn.path();
     if (plant.isEmpty()) {
         // A plant without a file (in-memory, for quick checks): the registry and log live in
@@ -81,7 +94,7 @@ void installIntegration(db::Connection& conn, detail::ServerState& state) {
         state.writer = &conn;
         return;
     }
-    state.ownWriter = openIntegrationFile(plant);
+    state.ownWriter = openIntegrationFile(plant, createOrUpgrade);
     state.writer = state.ownWriter.get();
     // Read-only for the session: its BEGIN IMMEDIATE then takes no write lock on the log
     // file, so the log's own connection never waits for the session's open transaction.
@@ -122,12 +135,11 @@ double clockOffsetSetting(db::Connection& conn) {
 void install(db::Connection& conn, const InstallOptions& options) {
     if (options.createOrUpgrade)
         createOrUpgrade(conn);
-    else if (schemaVersion(conn) == 0)
-        throw db::DatabaseError(
-            QStringLiteral("O arquivo %1 não é um banco de dados da planta.").arg(conn.path()));
+    else
+        requireCurrentSchema(conn);
 
     auto state = std::make_shared<detail::ServerState>();
-    installIntegration(conn, *state);
+    installIntegration(conn, *state, options.createOrUpgrade);
     registerSequenceRouting(conn, state);
     detail::registerCorePackages(conn, state);
     detail::registerCattlePackages(conn);
@@ -150,7 +162,7 @@ db::Connection& integrationWriter(db::Connection& conn) {
 }
 
 std::unique_ptr<db::Connection> openIntegrationConnection(const QString& plantPath) {
-    auto c = openIntegrationFile(plantPath);
+    auto c = openIntegrationFile(plantPath, true);
     attach(*c, plantPath, QStringLiteral("planta"), true);
     return c;
 }

@@ -11,7 +11,9 @@ namespace server {
 struct InstallOptions {
     // The database user of the session; empty keeps the one the connection was opened with.
     QString user;
-    // Create or upgrade the schema first (the host does; a tool that only reads may not).
+    // Create or upgrade the schema (and the integration file) first, as the host does;
+    // without it the plant file and its integration file must be there at this program's
+    // version (server::SchemaVersionError, server::MissingFileError otherwise).
     bool createOrUpgrade = true;
 };
 

@@ -57,6 +57,11 @@ int64_t nextKey(db::Connection& conn, const char* table, const char* column) {
 SyntheticReport generateSyntheticPlant(db::Connection& conn, const SyntheticOptions& options) {
     QElapsedTimer timer;
     timer.start();
+    // A large page cache keeps the one big transaction from spilling pages to the log file
+    // while it runs, and a bulk load of a benchmark file needs no sync per commit; both
+    // settings end with this session.
+    conn.executeNative(QStringLiteral("PRAGMA cache_size = -262144; PRAGMA synchronous = OFF"));
+    db::Transaction tx(conn);
     if (nativeScalar(conn, QStringLiteral("SELECT COUNT(*) FROM \"vorna_fis.empresa\"")).toInt() == 0)
         buildDemoPlant(conn);
 
@@ -73,11 +78,16 @@ SyntheticReport generateSyntheticPlant(db::Connection& conn, const SyntheticOpti
         throw db::DatabaseError(QStringLiteral("A planta não tem propriedades rurais para gerar ordens."));
 
     SyntheticReport report;
-    // A large page cache keeps the one big transaction from spilling pages to the log file
-    // while it runs, and a bulk load of a benchmark file needs no sync per commit; both
-    // settings end with this session.
-    conn.executeNative(QStringLiteral("PRAGMA cache_size = -262144; PRAGMA synchronous = OFF"));
-    db::Transaction tx(conn);
+    SyntheticProgress progress;
+    progress.days = options.days;
+    const auto tell = [&](int day, double date) {
+        if (!options.progress) return;
+        progress.day = day;
+        progress.date = date;
+        progress.rows = report.rows;
+        progress.seconds = timer.nsecsElapsed() / 1e9;
+        if (!options.progress(progress)) throw db::Abort();
+    };
     int64_t oc = nextKey(conn, "vorna_pec.ordem_compra_gado", "id_ordem_compra_gado");
     int64_t item = nextKey(conn, "vorna_pec.item_ordem_compra_gado", "id_item_ordem_compra_gado");
     int64_t pes = nextKey(conn, "vorna_pec.pesagem_gado", "id_pesagem_gado");
@@ -137,6 +147,7 @@ SyntheticReport generateSyntheticPlant(db::Connection& conn, const SyntheticOpti
     const double firstDay = std::floor(conn.serverNow()) - options.days;
     char lotNumber[24];
     char penNumber[8];
+    tell(0, firstDay);
     for (int day = 0; day < options.days; ++day) {
         const double d = firstDay + day;
         int sequence[3] = {0, 0, 0};
@@ -205,6 +216,7 @@ SyntheticReport generateSyntheticPlant(db::Connection& conn, const SyntheticOpti
             ++rec;
             ++lote;
         }
+        tell(day + 1, d);
     }
     syncSequences(conn);
     tx.commit();

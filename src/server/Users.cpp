@@ -4,6 +4,8 @@
 
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <sqlite3.h>
 
 namespace server {
 
@@ -43,6 +45,24 @@ QString normalizedName(const QString& name) {
     return n;
 }
 
+// A new user's name as the server takes it (an unquoted database user name): up to 30
+// characters (the username column), a letter first, then letters, digits, _, $ or #.
+QString validNewName(const QString& name) {
+    const QString n = normalizedName(name);
+    if (n.size() > kUserNameLength)
+        throw db::ValidationError(
+            QStringLiteral("O nome do usuário tem no máximo %1 caracteres (informado: %2).")
+                .arg(kUserNameLength)
+                .arg(n.size()));
+    static const QRegularExpression valid(QStringLiteral("^[A-Z][A-Z0-9_$#]*$"));
+    if (!valid.match(n).hasMatch())
+        throw db::ValidationError(
+            QStringLiteral("Nome de usuário inválido: %1. Use uma letra no início e depois só "
+                           "letras sem acento, números e os sinais _ $ #, sem espaços.")
+                .arg(n));
+    return n;
+}
+
 } // namespace
 
 QString hashPassword(const QString& password) {
@@ -73,19 +93,33 @@ bool userExists(db::Connection& conn, const QString& name) {
 }
 
 int64_t addUser(db::Connection& conn, const QString& name, const QString& password, bool supervisor) {
-    const QString n = normalizedName(name);
-    if (userExists(conn, n)) throw db::ValidationError(QStringLiteral("O usuário %1 já existe.").arg(n));
+    const QString n = validNewName(name);
+    const auto exists = [&n] {
+        return db::ValidationError(QStringLiteral("O usuário %1 já existe.").arg(n));
+    };
+    // The slow hash first, outside the write lock.
+    const db::Value hash = password.isEmpty() ? db::Value() : db::Value(hashPassword(password));
+    // The check and the insert in one write transaction: a second program adding the same name
+    // waits for this one and then finds the user.
+    db::Transaction tx(conn);
+    if (userExists(conn, n)) throw exists();
     const int64_t id = conn.nextValue(QStringLiteral("vorna.sq_usuario"));
     db::Statement s =
         conn.prepareNative(QStringLiteral("INSERT INTO \"vorna.usuario\"(user_id, username, senha_hash, "
                                           "supervisor, created) VALUES (:I, :N, :H, :S, :D)"));
-    s.bind(db::Params{
-        {QStringLiteral("I"), db::Value(id)},
-        {QStringLiteral("N"), n},
-        {QStringLiteral("H"), password.isEmpty() ? db::Value() : db::Value(hashPassword(password))},
-        {QStringLiteral("S"), supervisor ? 1 : 0},
-        {QStringLiteral("D"), db::Value::dateTime(conn.serverNow())}});
-    s.execute();
+    s.bind(db::Params{{QStringLiteral("I"), db::Value(id)},
+                      {QStringLiteral("N"), n},
+                      {QStringLiteral("H"), hash},
+                      {QStringLiteral("S"), supervisor ? 1 : 0},
+                      {QStringLiteral("D"), db::Value::dateTime(conn.serverNow())}});
+    try {
+        s.execute();
+    } catch (const db::DatabaseError& e) {
+        // The unique name: whatever way the same name got there first, the user hears it plainly.
+        if (e.code() == SQLITE_CONSTRAINT_UNIQUE) throw exists();
+        throw;
+    }
+    tx.commit();
     return id;
 }
 

@@ -7,7 +7,11 @@
 namespace server {
 
 // Database users of the plant (the rows of all_users). Passwords are kept only as salted,
-// stretched hashes; the clear text never reaches the file or a log.
+// stretched hashes; the clear text never reaches the file or a log. A new user's name is
+// taken in upper case and must be a plain database user name: a letter first, then letters
+// (without accents), digits, _, $ or #, at most kUserNameLength characters; the password is
+// kept exactly as given.
+inline constexpr int kUserNameLength = 30;
 int64_t addUser(db::Connection& conn, const QString& name, const QString& password, bool supervisor = false);
 void setPassword(db::Connection& conn, const QString& name, const QString& password);
 // True when the user exists and the password is its own. A user without a password cannot log in.

@@ -6,8 +6,8 @@
 namespace vorna {
 
 // The local clock and the waits of the module (the scale's settle time, the 250 ms and
-// 300 ms pauses of the weighing windows). Tests install a fake that advances time without
-// sleeping.
+// 300 ms pauses of the weighing windows). Tests install one that advances time without
+// sleeping (tests/support/ManualClock.h).
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -18,18 +18,5 @@ public:
 
 Clock& clock();
 std::unique_ptr<Clock> installClock(std::unique_ptr<Clock> clock);
-
-// A clock for tests: starts at a given time, wait() advances it and processes pending
-// events once without sleeping.
-class ManualClock : public Clock {
-public:
-    explicit ManualClock(QDateTime start) : m_now(std::move(start)) {}
-    QDateTime now() const override { return m_now; }
-    void wait(int ms) override;
-    void advance(int ms) { m_now = m_now.addMSecs(ms); }
-
-private:
-    QDateTime m_now;
-};
 
 } // namespace vorna

@@ -72,9 +72,4 @@ std::unique_ptr<Clock> installClock(std::unique_ptr<Clock> c) {
     return c;
 }
 
-void ManualClock::wait(int ms) {
-    m_now = m_now.addMSecs(ms);
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
-}
-
 } // namespace vorna

@@ -154,8 +154,7 @@ TEST_F(ConnectionTest, BlockRunsARegisteredProcedureAndWritesOutArgumentsBack) {
             c.scalar(QStringLiteral("SELECT peso FROM lote WHERE id = :I"), {{QStringLiteral("I"), args[0]}});
         args.setOut(1, Value(peso.toDouble() * 2));
     });
-    if (m_conn->translator().translate(block)->kind != Translation::Kind::Block)
-        GTEST_SKIP() << "the dialect translator does not split blocks yet";
+    ASSERT_EQ(m_conn->translator().translate(block)->kind, Translation::Kind::Block);
     Params p{{QStringLiteral("ID"), 1}, {QStringLiteral("TOTAL"), Value()}};
     m_conn->execute(block, p);
     EXPECT_DOUBLE_EQ(p.value(QStringLiteral("total")).toDouble(), 901.0);

@@ -1,18 +1,12 @@
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/PendingChanges.h"
+#include "support/PrintTo.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace db;
-
-// Readable failures.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "db/Connection.h"
 #include "db/DataSetModel.h"
+#include "support/PrintTo.h"
 
 #include <QAbstractItemModelTester>
 #include <QColor>
@@ -8,12 +9,6 @@
 #include <gtest/gtest.h>
 
 using namespace db;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

@@ -1,15 +1,10 @@
 #include "db/DisplayFormat.h"
 #include "db/Errors.h"
+#include "support/PrintTo.h"
 
 #include <gtest/gtest.h>
 
 using namespace db;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

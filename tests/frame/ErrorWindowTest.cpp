@@ -1,8 +1,8 @@
-#include "FramePlant.h"
 #include "frame/Guard.h"
 #include "frame/TF_Erro.h"
 #include "frame/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "frame/WidgetDialogs.h"
+#include "support/TempPlant.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -11,17 +11,42 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <functional>
+#include <sqlite3.h>
 #include <stdexcept>
 
 using namespace vorna;
 using Shown = test::ScriptedDialogs::Shown;
 
-class ErrorWindowTest : public FramePlant {
+namespace {
+
+// Calls `f` with the text of every statement the session finishes, while it lives.
+class AfterEachStatement {
+public:
+    AfterEachStatement(db::Connection& conn, std::function<void(const QString&)> f)
+        : m_handle(conn.handle()), m_f(std::move(f)) {
+        sqlite3_trace_v2(m_handle, SQLITE_TRACE_PROFILE, &AfterEachStatement::traced, this);
+    }
+    ~AfterEachStatement() { sqlite3_trace_v2(m_handle, 0, nullptr, nullptr); }
+
+private:
+    static int traced(unsigned, void* self, void* stmt, void*) {
+        static_cast<AfterEachStatement*>(self)->m_f(
+            QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))));
+        return 0;
+    }
+    sqlite3* m_handle;
+    std::function<void(const QString&)> m_f;
+};
+
+} // namespace
+
+class ErrorWindowTest : public vorna::test::TempPlant {
 protected:
+    ErrorWindowTest() : TempPlant({.module = true}) {}
     void SetUp() override {
-        FramePlant::SetUp();
+        TempPlant::SetUp();
         if (HasFatalFailure()) return;
-        if (!translatorReady()) GTEST_SKIP() << "the Oracle dialect translator is not there yet";
         sync();
     }
     int inconsistencies() {
@@ -93,14 +118,30 @@ TEST_F(ErrorWindowTest, FailureOfTheHandlerItselfIsNotShown) {
 }
 
 TEST_F(ErrorWindowTest, AccountingErrorWithoutRowsShowsNothingAndCleansUp) {
+    // Once the handler has read its (empty) list, another run leaves a row in the table and an
+    // inconsistency pending: the handler's cleanup must forget both.
+    auto other = db::Connection::open(m_path);
+    bool listRead = false;
+    AfterEachStatement hook(*m_conn, [&](const QString& sql) {
+        if (listRead || !sql.startsWith(u"select", Qt::CaseInsensitive) ||
+            !sql.contains(u"inconsistencia_contabilizacao"))
+            return;
+        listRead = true;
+        other->executeNative(
+            QStringLiteral("INSERT INTO \"vorna_fis.inconsistencia_contabilizacao\"(id_inconsistencia, "
+                           "especie, descricao_erro) "
+                           "VALUES (9001, 'NFE', 'de outra execução')"));
+        server::addPendingInconsistency(*m_conn, QStringLiteral("NF"), QStringLiteral("1"), {},
+                                        QStringLiteral("antiga"));
+    });
     handler([] { throw db::DatabaseError(QStringLiteral("ORA-20000: CTB_ONLINE conta não encontrada")); });
+    ASSERT_TRUE(listRead);
     EXPECT_TRUE(m_dialogs->shown().empty());
-    EXPECT_EQ(inconsistencies(), 0);
-    // zera_inconsistencia ran: what was pending before is forgotten by the next grava.
-    server::addPendingInconsistency(*m_conn, QStringLiteral("NF"), QStringLiteral("1"), {},
-                                    QStringLiteral("antiga"));
-    m_conn->execute(QStringLiteral("BEGIN  VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;END;"));
-    m_conn->execute(QStringLiteral("BEGIN  VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));
+    EXPECT_EQ(inconsistencies(), 0) << "the cleanup deletes the rows";
+    // The next accounting error finds nothing pending from this one.
+    listRead = true;
+    handler([] { throw db::DatabaseError(QStringLiteral("CTB_ONLINE")); });
+    EXPECT_TRUE(m_dialogs->shown().empty()) << "zera_inconsistencia forgot what was pending";
     EXPECT_EQ(inconsistencies(), 0);
 }
 

@@ -32,11 +32,6 @@ TEST(ModuleExports, HostDrivesTheLibrary) {
     auto conn = db::Connection::open(path);
     server::install(*conn);
     vorna::host::publishSessionOwner(*conn);
-    try {
-        if (conn->query(QStringLiteral("select 1 x from dual")).rows.size() != 1) GTEST_SKIP();
-    } catch (...) {
-        GTEST_SKIP() << "the Oracle dialect translator is not there yet";
-    }
     conn->executeNative(
         QStringLiteral("INSERT INTO \"vorna.vorna_session\"(name, c_value, n_value) VALUES "
                        "('*BDE*SERVER NAME', '") +

@@ -1,9 +1,9 @@
-#include "FramePlant.h"
 #include "db/Value.h"
 #include "frame/Routines.h"
 #include "frame/TF_Erro.h"
 #include "frame/Translation.h"
 #include "services/Clock.h"
+#include "support/TempPlant.h"
 
 #include <QFile>
 #include <QLocale>
@@ -11,8 +11,9 @@
 using namespace vorna;
 using Shown = test::ScriptedDialogs::Shown;
 
-class ModuleTest : public FramePlant {
+class ModuleTest : public vorna::test::TempPlant {
 protected:
+    ModuleTest() : TempPlant({.module = true}) {}
     int bdeRows() {
         return int(m_conn
                        ->scalar(QStringLiteral(
@@ -36,7 +37,6 @@ TEST_F(ModuleTest, StartUpMakesTheModuleWideObjects) {
 }
 
 TEST_F(ModuleTest, DBSyncTakesOverAndDeletesTheHandOver) {
-    REQUIRE_TRANSLATOR();
     m_conn->executeNative(QStringLiteral(
         "INSERT INTO \"vorna.vorna_session\"(name, c_value, n_value) VALUES ('OUTRA', 'fica', 0)"));
     sync({{QStringLiteral("*BDE*SERVER NAME"), m_path},
@@ -58,7 +58,6 @@ TEST_F(ModuleTest, DBSyncTakesOverAndDeletesTheHandOver) {
 }
 
 TEST_F(ModuleTest, DBSyncEdgeCases) {
-    REQUIRE_TRANSLATOR();
     // No rows: attached, empty list, Portuguese.
     sync();
     EXPECT_TRUE(dm().Database1.connected());
@@ -92,7 +91,6 @@ TEST_F(ModuleTest, DBSyncFailureReachesTheCaller) {
 }
 
 TEST_F(ModuleTest, ServerClockRuleOfTheModalWindow) {
-    REQUIRE_TRANSLATOR();
     sync();
     const double minute = 1.0 / 1440;
     struct Case {
@@ -143,7 +141,6 @@ TEST(ModuleClock, ExactlyAnEighthOfADayStillOpens) {
 }
 
 TEST_F(ModuleTest, NonModalWindowsStayUntilUnload) {
-    REQUIRE_TRANSLATOR();
     sync();
     // No clock test for the non-modal window.
     m_conn->setClockOffsetDays(1);
@@ -177,7 +174,6 @@ TEST_F(ModuleTest, LibExitFreesInItsOrder) {
 }
 
 TEST_F(ModuleTest, SetEmpresaAndConnectingByItsOwnParameters) {
-    REQUIRE_TRANSLATOR();
     // The embedded server of a session the component opens itself.
     DatabaseComponent::setServerInstaller([](db::Connection& c) { server::install(c); });
     sync();
@@ -204,7 +200,6 @@ TEST_F(ModuleTest, SetEmpresaAndConnectingByItsOwnParameters) {
 }
 
 TEST_F(ModuleTest, ParametersOnlyChangeWhileDetached) {
-    REQUIRE_TRANSLATOR();
     sync();
     EXPECT_THROW(dm().Database1.setParams({QStringLiteral("A=1")}), db::DatabaseError);
     dm().Database1.close();

@@ -1,6 +1,6 @@
 #include "frame/Routines.h"
 
-#include "FramePlant.h"
+#include "support/TempPlant.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -15,11 +15,12 @@
 
 using namespace vorna;
 
-class RoutinesTest : public FramePlant {
+class RoutinesTest : public vorna::test::TempPlant {
 protected:
+    RoutinesTest() : TempPlant({.module = true}) {}
     void SetUp() override {
-        FramePlant::SetUp();
-        if (!HasFatalFailure() && translatorReady()) sync();
+        TempPlant::SetUp();
+        if (!HasFatalFailure()) sync();
     }
     db::Connection& registry() { return server::integrationWriter(*m_conn); }
 };
@@ -32,7 +33,6 @@ TEST_F(RoutinesTest, CompanyNameOfNoCompanyNeedsNoDatabase) {
 }
 
 TEST_F(RoutinesTest, CompanyAndClock) {
-    REQUIRE_TRANSLATOR();
     m_conn->executeNative(QStringLiteral("INSERT INTO \"vorna_fis.empresa\"(codigo_empresa, razao_social) "
                                          "VALUES (1, 'Frigorífico Água Boa Ltda')"));
     EXPECT_EQ(GetCompanyName(1), QStringLiteral("FRIGORÍFICO ÁGUA BOA LTDA"));
@@ -48,7 +48,6 @@ TEST_F(RoutinesTest, CompanyAndClock) {
 }
 
 TEST_F(RoutinesTest, CompanyLogoNeverFails) {
-    REQUIRE_TRANSLATOR();
     m_conn->executeNative(QStringLiteral(
         "INSERT INTO \"vorna_fis.empresa\"(codigo_empresa, razao_social) VALUES (1, 'A'), (2, 'B')"));
     dm().SetEmpresa(1);
@@ -77,7 +76,6 @@ TEST_F(RoutinesTest, CompanyLogoNeverFails) {
 }
 
 TEST_F(RoutinesTest, SystemParameters) {
-    REQUIRE_TRANSLATOR();
     // Empty table: Null, not an error.
     EXPECT_TRUE(GetSystemParameter(QStringLiteral("UTILIZA_RASTREABILIDADE")).isNull());
     m_conn->executeNative(
@@ -94,7 +92,6 @@ TEST_F(RoutinesTest, SystemParameters) {
 }
 
 TEST_F(RoutinesTest, LookupSequenceAndEntity) {
-    REQUIRE_TRANSLATOR();
     m_conn->executeNative(QStringLiteral("INSERT INTO \"vorna_fis.empresa\"(codigo_empresa, razao_social, "
                                          "uf) VALUES (1, 'A', 'MS'), (2, 'B', 'SP')"));
     EXPECT_EQ(LookupValue(QStringLiteral("VORNA_FIS.EMPRESA"), QStringLiteral("UF"),
@@ -122,7 +119,6 @@ TEST_F(RoutinesTest, LookupSequenceAndEntity) {
 }
 
 TEST_F(RoutinesTest, IntegrationRegistry) {
-    REQUIRE_TRANSLATOR();
     EXPECT_FALSE(IsProtheusIntegrationActive());
     EXPECT_FALSE(
         IsIntegrationResourceActive(QStringLiteral("Quorvane"), QStringLiteral("RecebimentoAnimais")));
@@ -145,7 +141,6 @@ TEST_F(RoutinesTest, IntegrationRegistry) {
 }
 
 TEST_F(RoutinesTest, NotifyProtheusBindsItsArguments) {
-    REQUIRE_TRANSLATOR();
     std::vector<std::vector<db::Value>> calls;
     m_conn->registerProcedure(QStringLiteral("vorna_mat.pkg_protheus.enfileira"),
                               [&calls](db::Connection&, db::CallArgs& a) {

@@ -1,20 +1,20 @@
-#include "PlantFixture.h"
 #include "framework/DBControls.h"
 #include "framework/DBGrid.h"
+#include "support/TempPlant.h"
 
 #include <QHeaderView>
 #include <QTest>
 
 using namespace framework;
-using framework::test::PlantFixture;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-class Controls : public PlantFixture {
+class Controls : public vorna::test::TempPlant {
 protected:
+    Controls() : TempPlant({.windows = true, .animals = true}) {}
     void SetUp() override {
-        PlantFixture::SetUp();
+        TempPlant::SetUp();
         conn().execute(u"update vorna_pec.animal_teste set observacao = 'S' where id in (1, 2)"_s);
         table = std::make_unique<db::DataSet>(&conn());
         table->setSql(

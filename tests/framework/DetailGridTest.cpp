@@ -1,8 +1,8 @@
-#include "PlantFixture.h"
 #include "frame/Guard.h"
 #include "framework/DBControls.h"
 #include "framework/DBGrid.h"
 #include "framework/TF_DetailGrid5.h"
+#include "support/TempPlant.h"
 
 #include <QAction>
 #include <QTest>
@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 using namespace framework;
-using framework::test::PlantFixture;
 using Modal = vorna::Dialogs::ModalResult;
 using Kind = vorna::test::ScriptedDialogs::Shown::Kind;
 using namespace Qt::Literals::StringLiterals;
@@ -44,10 +43,11 @@ public:
     QToolButton* freeButton;
 };
 
-class Detail : public PlantFixture {
+class Detail : public vorna::test::TempPlant {
 protected:
+    Detail() : TempPlant({.windows = true, .animals = true}) {}
     void SetUp() override {
-        PlantFixture::SetUp();
+        TempPlant::SetUp();
         table = std::make_unique<db::DataSet>(&conn());
         table->setSql(u"select id, nome, observacao from vorna_pec.animal_teste order by id"_s);
         update.setInsertSql(

@@ -1,17 +1,16 @@
-#include "PlantFixture.h"
 #include "framework/DBGrid.h"
 #include "framework/SqlClauses.h"
 #include "framework/TF_EntryGrid5.h"
 #include "framework/TF_FiltroGlobal2.h"
 #include "framework/TF_Preview.h"
 #include "framework/TPreviewViewer.h"
+#include "support/TempPlant.h"
 
 #include <QAction>
 #include <QTest>
 #include <QVBoxLayout>
 
 using namespace framework;
-using framework::test::PlantFixture;
 using Modal = vorna::Dialogs::ModalResult;
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,7 +19,7 @@ namespace {
 // A list window as the working windows build one: the animals in a plain grid.
 class AnimalList : public TF_EntryGrid5 {
 public:
-    explicit AnimalList(const QStringList& sql = framework::test::animalsSql()) {
+    explicit AnimalList(const QStringList& sql = vorna::test::animalsSql()) {
         setWindowTitle(QStringLiteral("Animais"));
         MainTable->setSql(sql);
         grid = new DBGrid(this);
@@ -41,7 +40,10 @@ QStringList ids(db::DataSet& ds) {
 
 } // namespace
 
-class EntryGrid : public PlantFixture {};
+class EntryGrid : public vorna::test::TempPlant {
+protected:
+    EntryGrid() : TempPlant({.windows = true, .animals = true}) {}
+};
 
 TEST_F(EntryGrid, RightsAndRowsGovernTheButtonsAndTheirMenuEntries) {
     struct Case {
@@ -57,8 +59,8 @@ TEST_F(EntryGrid, RightsAndRowsGovernTheButtonsAndTheirMenuEntries) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.noInsert << c.noDelete << c.rows);
         server::setWindowRights(conn(), c.noInsert, false, c.noDelete);
-        AnimalList w(c.rows ? framework::test::animalsSql()
-                            : framework::test::animalsSql() + QStringList{QStringLiteral(" where 1 = 0")});
+        AnimalList w(c.rows ? vorna::test::animalsSql()
+                            : vorna::test::animalsSql() + QStringList{QStringLiteral(" where 1 = 0")});
         w.FormShow();
         EXPECT_EQ(w.NO_Insert, c.noInsert);
         EXPECT_EQ(w.B_Novo->isEnabled(), c.novo);
@@ -73,7 +75,7 @@ TEST_F(EntryGrid, RightsAndRowsGovernTheButtonsAndTheirMenuEntries) {
 }
 
 TEST_F(EntryGrid, PostingARowIntoAnEmptyListEnablesTheRowButtons) {
-    AnimalList w(framework::test::animalsSql() + QStringList{QStringLiteral(" where 1 = 0")});
+    AnimalList w(vorna::test::animalsSql() + QStringList{QStringLiteral(" where 1 = 0")});
     w.FormShow();
     ASSERT_FALSE(w.B_Altera->isEnabled());
     w.MainTable->append();

@@ -1,12 +1,11 @@
-#include "PlantFixture.h"
 #include "framework/DBGrid.h"
 #include "framework/TF_Listagem5.h"
 #include "reports/PageRenderer.h"
+#include "support/TempPlant.h"
 
 #include <QProcess>
 
 using namespace framework;
-using framework::test::PlantFixture;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -18,10 +17,11 @@ QString run(const QString& program, const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-class Listing : public PlantFixture {
+class Listing : public vorna::test::TempPlant {
 protected:
+    Listing() : TempPlant({.windows = true, .animals = true}) {}
     void SetUp() override {
-        PlantFixture::SetUp();
+        TempPlant::SetUp();
         for (int id = 100; id < 160; ++id)
             addAnimal(id, u"Lote", 100 + id, QDate(2024, 3, 1), 3);
         table = std::make_unique<db::DataSet>(&conn());

@@ -149,7 +149,7 @@ TEST_F(Preview, PrintingGoesToThePrinterOnlyWhenTheSetUpIsConfirmed) {
     EXPECT_EQ(dialogs->printerSetups(), 2);
     ASSERT_TRUE(QFileInfo::exists(pdf));
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext missing";
+    ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext (poppler-utils) is needed to read the PDF back";
     QProcess p;
     p.start(pdftotext, {pdf, QStringLiteral("-")});
     p.waitForFinished(30000);

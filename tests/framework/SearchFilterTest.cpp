@@ -1,10 +1,11 @@
-#include "PlantFixture.h"
+#include "frame/WidgetDialogs.h"
 #include "framework/DBControls.h"
 #include "framework/DBGrid.h"
 #include "framework/SqlClauses.h"
 #include "framework/TF_FiltroGlobal2.h"
 #include "framework/TF_PesquisaGlobal5.h"
 #include "framework/TFilter5.h"
+#include "support/TempPlant.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -12,7 +13,6 @@
 #include <QTest>
 
 using namespace framework;
-using framework::test::PlantFixture;
 using Modal = vorna::Dialogs::ModalResult;
 using namespace Qt::Literals::StringLiterals;
 
@@ -49,12 +49,13 @@ vorna::test::ScriptedDialogs::ModalScript confirm(std::vector<Criterion> rows) {
 
 } // namespace
 
-class Filter : public PlantFixture {
+class Filter : public vorna::test::TempPlant {
 protected:
+    Filter() : TempPlant({.windows = true, .animals = true}) {}
     void SetUp() override {
-        PlantFixture::SetUp();
+        TempPlant::SetUp();
         list = std::make_unique<db::DataSet>(&conn());
-        list->setSql(framework::test::animalsSql() +
+        list->setSql(vorna::test::animalsSql() +
                      QStringList{kWhereMarker, kOrderByMarker, u"ORDER BY \"Código\""_s});
         list->open();
     }
@@ -161,8 +162,9 @@ TEST_F(Filter, OperatorChoiceClearsAndLocksTheValues) {
     EXPECT_TRUE(dialog.DBEdit1->isReadOnly());
 }
 
-class Search : public PlantFixture {
+class Search : public vorna::test::TempPlant {
 protected:
+    Search() : TempPlant({.windows = true, .animals = true}) {}
     const QString sql = u"select id, nome, grupo from vorna_pec.animal_teste"_s;
     TF_PesquisaGlobal5 search;
 };
@@ -170,7 +172,7 @@ protected:
 TEST_F(Search, ContendoInMaiusculasComparesTheUpperCasedColumnWithABoundPattern) {
     QString statement;
     db::Value pattern;
-    dialogs->onModal([&](QWidget*) {
+    dialogs->onModal([&](QWidget* window) {
         search.Word_Search->setText(u"boi"_s);
         EXPECT_EQ(search.ComboBox1->currentText().toUpper(), u"NOME"_s);
         EXPECT_EQ(search.ComboBox2->currentText(), u"Contendo"_s);
@@ -180,6 +182,7 @@ TEST_F(Search, ContendoInMaiusculasComparesTheUpperCasedColumnWithABoundPattern)
         pattern = search.Query->paramByName(TF_PesquisaGlobal5::searchParameter()).value();
         // Two rows: the dialog stays, on the first one.
         EXPECT_EQ(search.Query->recordCount(), 2);
+        EXPECT_EQ(vorna::modalResultOf(window), Modal::None);
         EXPECT_EQ(search.Query->recNo(), 1);
         search.Query->next();
         search.B_OKClick();

@@ -1,10 +1,8 @@
 #include "IntegrationPlant.h"
 
 void IntegrationPlant::SetUp() {
-    ASSERT_TRUE(m_dir.isValid());
-    m_path = m_dir.filePath(QStringLiteral("planta.db"));
-    m_conn = db::Connection::open(m_path);
-    server::install(*m_conn);
+    TempPlant::SetUp();
+    if (HasFatalFailure()) return;
 
     // Dates are day numbers from 1899-12-30 (julian day 2415018.5).
     plant(QStringLiteral(R"SQL(
@@ -63,12 +61,4 @@ std::vector<IntegrationPlant::LogRow> IntegrationPlant::logRows() {
         rows.push_back(r);
     }
     return rows;
-}
-
-bool IntegrationPlant::translatorReady() {
-    try {
-        return m_conn->query(QStringLiteral("SELECT NVL(NULL, 1) x FROM DUAL")).rows.size() == 1;
-    } catch (...) {
-        return false;
-    }
 }

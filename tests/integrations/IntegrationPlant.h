@@ -1,17 +1,13 @@
 #pragma once
 
-// A plant file in a temporary folder with the server installed, a little cattle data, and
-// the integration registry pointing at a loopback service.
+// The integration clients' plant: the temporary plant with a little cattle data, and what
+// the tests read back of the integration log.
 
-#include "db/Connection.h"
-#include "server/Server.h"
+#include "support/TempPlant.h"
 
 #include <QDate>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <memory>
 
-class IntegrationPlant : public ::testing::Test {
+class IntegrationPlant : public vorna::test::TempPlant {
 protected:
     void SetUp() override;
 
@@ -37,15 +33,5 @@ protected:
     };
     std::vector<LogRow> logRows();
 
-    bool translatorReady();
-
-    QTemporaryDir m_dir;
-    QString m_path;
-    std::unique_ptr<db::Connection> m_conn;
     const QDate m_dataAbate{2026, 12, 15};
 };
-
-#define REQUIRE_TRANSLATOR()                                                                                 \
-    do {                                                                                                     \
-        if (!translatorReady()) GTEST_SKIP() << "the Oracle dialect translator is not there yet";            \
-    } while (0)

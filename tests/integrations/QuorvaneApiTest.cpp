@@ -69,7 +69,6 @@ protected:
 };
 
 TEST_F(QuorvaneApiTest, ReceiptTravelsAsTheServiceExpectsAndIsLogged) {
-    REQUIRE_TRANSLATOR();
     tQuorvaneApi api(*m_conn);
     EXPECT_EQ(api.host(), QStringLiteral("http://127.0.0.1"));
     EXPECT_EQ(api.porta(), m_service.port());
@@ -130,7 +129,6 @@ TEST_F(QuorvaneApiTest, ReceiptTravelsAsTheServiceExpectsAndIsLogged) {
 }
 
 TEST_F(QuorvaneApiTest, EveryCallHasItsMethodResourceBodyIdentifierAndKey) {
-    REQUIRE_TRANSLATOR();
     struct Case {
         const char* name;
         std::function<TResultado(tQuorvaneApi&)> call;
@@ -202,7 +200,6 @@ TEST_F(QuorvaneApiTest, EveryCallHasItsMethodResourceBodyIdentifierAndKey) {
 }
 
 TEST_F(QuorvaneApiTest, LinesThatDoNotIntegrateAndOrdersWithoutIntegrationId) {
-    REQUIRE_TRANSLATOR();
     tQuorvaneApi api(*m_conn);
     const TResultado r = api.integrarRecebimentoGado(101, tInsere);
     EXPECT_FALSE(r.result);
@@ -217,7 +214,6 @@ TEST_F(QuorvaneApiTest, LinesThatDoNotIntegrateAndOrdersWithoutIntegrationId) {
 }
 
 TEST_F(QuorvaneApiTest, MissingResourceRaisesOnlyWhileTheServiceIsConfigured) {
-    REQUIRE_TRANSLATOR();
     registry(
         QStringLiteral("DELETE FROM \"vorna_mat.integracao_recurso\" WHERE nome_recurso = 'Recebimento'"));
     {
@@ -237,7 +233,6 @@ TEST_F(QuorvaneApiTest, MissingResourceRaisesOnlyWhileTheServiceIsConfigured) {
 }
 
 TEST_F(QuorvaneApiTest, AnAddressWithoutAPortIsRefusedWhenTheClientIsCreated) {
-    REQUIRE_TRANSLATOR();
     const QString message =
         QStringLiteral("Porta de comunicação não detectada na url QuorvaneAPI\" Por favor verifique");
     for (const char* url : {"http://servico.planta", "http://servico.planta:80a",
@@ -249,7 +244,6 @@ TEST_F(QuorvaneApiTest, AnAddressWithoutAPortIsRefusedWhenTheClientIsCreated) {
 }
 
 TEST_F(QuorvaneApiTest, OfflineLineBuildsAndLogsWithoutSending) {
-    REQUIRE_TRANSLATOR();
     plant(
         QStringLiteral("INSERT INTO \"vorna_pcp.quorvaneapi_contingencia\"(id_quorvaneapi_contingencia, "
                        "id_linha_producao, data_fim) VALUES (5, 12, NULL), (4, 12, 46000), (6, 10, 46000)"));
@@ -277,7 +271,6 @@ TEST_F(QuorvaneApiTest, OfflineLineBuildsAndLogsWithoutSending) {
 }
 
 TEST_F(QuorvaneApiTest, OneOfflineLineMakesTheWholeScheduleOffline) {
-    REQUIRE_TRANSLATOR();
     // Lot 402's line (12) is offline; move it onto the date of the integrating line 10.
     plant(QStringLiteral("UPDATE \"vorna_pec.lote_abate\" SET data = julianday('2026-12-15') - 2415018.5 "
                          "WHERE id_lote_abate = 402"));
@@ -287,7 +280,6 @@ TEST_F(QuorvaneApiTest, OneOfflineLineMakesTheWholeScheduleOffline) {
 }
 
 TEST_F(QuorvaneApiTest, RejectionsAndUnreadableAnswersAreLoggedAndRaised) {
-    REQUIRE_TRANSLATOR();
     struct Case {
         int status;
         std::string body;
@@ -332,7 +324,6 @@ TEST_F(QuorvaneApiTest, RejectionsAndUnreadableAnswersAreLoggedAndRaised) {
 }
 
 TEST_F(QuorvaneApiTest, ServiceDownIsLoggedAndRaised) {
-    REQUIRE_TRANSLATOR();
     const int port = testing_support::closedPort();
     configure(QStringLiteral("http://127.0.0.1:%1").arg(port));
     tQuorvaneApi api(*m_conn);
@@ -418,7 +409,6 @@ TEST_F(QuorvaneApiTest, HttpsGoesStraightToTheServicesPort) {
 }
 
 TEST_F(QuorvaneApiTest, TheLogRowStaysWhenTheCallersTransactionIsRolledBack) {
-    REQUIRE_TRANSLATOR();
     reply(200, R"({"result":0,"status":"recusado"})");
     tQuorvaneApi api(*m_conn);
     m_conn->startTransaction();
@@ -439,7 +429,6 @@ TEST_F(QuorvaneApiTest, TheLogRowStaysWhenTheCallersTransactionIsRolledBack) {
 }
 
 TEST_F(QuorvaneApiTest, ReplayingAnOfflineRowResolvesIt) {
-    REQUIRE_TRANSLATOR();
     plant(QStringLiteral("INSERT INTO \"vorna_pcp.quorvaneapi_contingencia\"(id_quorvaneapi_contingencia, "
                          "id_linha_producao, data_fim) VALUES (7, 10, NULL)"));
     plant(QStringLiteral(

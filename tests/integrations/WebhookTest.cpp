@@ -88,7 +88,6 @@ INSERT INTO "vorna_pec.item_nota_fiscal_produtor"(id_item_nota_fiscal_produtor, 
 };
 
 TEST_F(WebhookTest, OneMessagePerInvoiceAsTheEndpointExpects) {
-    REQUIRE_TRANSLATOR();
     EXPECT_EQ(post(), QStringLiteral("OK"));
     const auto seen = m_service.requests();
     ASSERT_EQ(seen.size(), 2u);
@@ -148,7 +147,6 @@ TEST_F(WebhookTest, OneMessagePerInvoiceAsTheEndpointExpects) {
 }
 
 TEST_F(WebhookTest, DisabledResourceEmptyUrlAndOrdersWithoutInvoices) {
-    REQUIRE_TRANSLATOR();
     EXPECT_EQ(post(QStringLiteral("102")),
               QStringLiteral("Não foi encontrado nenhuma nota fiscal para o recebimento 102"));
     registry(
@@ -163,7 +161,6 @@ TEST_F(WebhookTest, DisabledResourceEmptyUrlAndOrdersWithoutInvoices) {
 }
 
 TEST_F(WebhookTest, OutcomesByAnswer) {
-    REQUIRE_TRANSLATOR();
     struct Case {
         const char* name;
         int status;
@@ -303,7 +300,6 @@ TEST_F(WebhookTest, PathsJoinWithOneSlashAndHttpsWorksLikeHttp) {
 }
 
 TEST_F(WebhookTest, ServiceDownIsLoggedAsRefused) {
-    REQUIRE_TRANSLATOR();
     const int port = testing_support::closedPort();
     registry(
         QStringLiteral(
@@ -327,7 +323,6 @@ TEST_F(WebhookTest, ServiceDownIsLoggedAsRefused) {
 }
 
 TEST_F(WebhookTest, RequestJsonDirectly) {
-    REQUIRE_TRANSLATOR();
     TConexao conexao(*m_conn);
     EXPECT_TRUE(conexao.RecursoHabilitado(QStringLiteral("webhooks"), QStringLiteral("recebimentoanimais")));
     EXPECT_EQ(
@@ -366,7 +361,6 @@ TEST_F(WebhookTest, RequestJsonDirectly) {
 }
 
 TEST_F(WebhookTest, TheModulesOpenTransactionNeitherBlocksNorSwallowsTheLog) {
-    REQUIRE_TRANSLATOR();
     m_conn->startTransaction();
     m_conn->execute(QStringLiteral(
         "UPDATE vorna_pec.ordem_compra_gado SET situacao = 'F' WHERE id_ordem_compra_gado = 100"));
@@ -379,7 +373,6 @@ TEST_F(WebhookTest, TheModulesOpenTransactionNeitherBlocksNorSwallowsTheLog) {
 }
 
 TEST_F(WebhookTest, ListingAndReplayingPendingRows) {
-    REQUIRE_TRANSLATOR();
     reply(500, R"({"erro":"fora do ar"})");
     post();
     auto pending = integrations::listarLog(*m_conn, true);

@@ -1,11 +1,11 @@
 // The receiving list window on the demo plant: start-up checks, the approval rule, totals and
 // differences, the date editor, the detail round trip, colours, ordering and the station's
 // scale parameters.
-#include "ReceivingPlant.h"
 #include "frame/Module.h"
 #include "frame/Text.h"
 #include "receiving/TF_RecebimentoGado.h"
 #include "receiving/TF_RecebimentoGadoDetalhe.h"
+#include "support/TempPlant.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,8 +56,9 @@ void chooseLine(TF_RecebimentoGado& w, int index) {
 
 namespace receiving::test {
 
-class RecebimentoGadoTest : public ReceivingPlant {
+class RecebimentoGadoTest : public vorna::test::TempPlant {
 protected:
+    RecebimentoGadoTest() : TempPlant({.demo = true, .windows = true, .company = 1}) {}
     // A shown list window, its start-up run.
     std::unique_ptr<TF_RecebimentoGado> open(bool nova = false) {
         auto w = std::make_unique<TF_RecebimentoGado>();

@@ -35,8 +35,8 @@ protected:
 } // namespace
 
 TEST_F(PdfOutput, PagesComeBackWithTheirTextsInOrder) {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        GTEST_SKIP() << "pdftotext missing";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        << "pdftotext (poppler-utils) is needed to read the PDF back";
     reports::Document doc;
     doc.title = QStringLiteral("Escala de Abate");
     doc.newPage().text(QRectF(20, 20, 100, 8), QStringLiteral("Programação de Abate"), 14, true);
@@ -55,8 +55,8 @@ TEST_F(PdfOutput, PagesComeBackWithTheirTextsInOrder) {
 }
 
 TEST_F(PdfOutput, TicketKeepsItsColumnsInThePdf) {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        GTEST_SKIP() << "pdftotext missing";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        << "pdftotext (poppler-utils) is needed to read the PDF back";
     reports::TextReport r(reports::TextReport::Settings{80, 6, 10, 25, {}});
     r.open();
     r.print(1, 1, QStringLiteral("Peso Bruto"), reports::TextReport::Bold);

@@ -1,11 +1,11 @@
-#include "TestPlant.h"
 #include "server/Native.h"
 #include "server/Schema.h"
+#include "support/TempPlant.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 
-class IntegrationLogTest : public TestPlant {
+class IntegrationLogTest : public vorna::test::TempPlant {
 protected:
     server::LogEntry entry(const QString& chave) {
         server::LogEntry e;

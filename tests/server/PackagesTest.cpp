@@ -1,12 +1,12 @@
-#include "TestPlant.h"
 #include "server/Native.h"
 #include "server/Server.h"
 #include "server/Users.h"
+#include "support/TempPlant.h"
 
-class PackagesTest : public TestPlant {
+class PackagesTest : public vorna::test::TempPlant {
 protected:
     void SetUp() override {
-        TestPlant::SetUp();
+        TempPlant::SetUp();
         m_conn->executeNative(
             QStringLiteral("INSERT INTO \"vorna_fis.empresa\"(codigo_empresa, razao_social) VALUES (1, "
                            "'Matriz'), (2, 'Filial'), (3, 'Outra');"));
@@ -35,7 +35,6 @@ TEST_F(PackagesTest, SessionCompanyAndVisibleCompaniesNative) {
 }
 
 TEST_F(PackagesTest, CallerStatementsOfTheSessionPackages) {
-    REQUIRE_TRANSLATOR();
     db::Params p{{QStringLiteral("empresa"), 1.0}};
     m_conn->execute(QStringLiteral("BEGIN VORNA.SET_NLS_PARAMETERS; END;"));
     m_conn->execute(QStringLiteral("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:empresa); END;"), p);
@@ -125,7 +124,6 @@ TEST_F(PackagesTest, ReadableErrorsForEngineMessages) {
 }
 
 TEST_F(PackagesTest, ErrorTextThroughTheErrorWindowStatement) {
-    REQUIRE_TRANSLATOR();
     const auto r =
         m_conn->query(QStringLiteral("select vorna.pkg_erro.mensagem_erro(:1) mensagem from dual"),
                       db::Params{{QStringLiteral("1"),
@@ -165,7 +163,6 @@ TEST_F(PackagesTest, InconsistenciesAreStoredThenForgotten) {
 }
 
 TEST_F(PackagesTest, InconsistencyBlocksOfTheErrorWindow) {
-    REQUIRE_TRANSLATOR();
     server::addPendingInconsistency(*m_conn, QStringLiteral("NF"), QStringLiteral("1"), QString(),
                                     QStringLiteral("x"));
     m_conn->execute(QStringLiteral("BEGIN  VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));

@@ -1,7 +1,7 @@
 #include "server/Schema.h"
 
-#include "TestPlant.h"
 #include "server/Native.h"
+#include "support/TempPlant.h"
 
 #include <algorithm>
 #include <sqlite3.h>
@@ -30,7 +30,7 @@ std::vector<ColumnInfo> columnsOf(db::Connection& c, const QString& object) {
 
 } // namespace
 
-class SchemaTest : public TestPlant {};
+class SchemaTest : public vorna::test::TempPlant {};
 
 TEST_F(SchemaTest, EveryTableAndViewExistsWithItsKey) {
     const QStringList views = {QStringLiteral("VORNA_VEN.V_ENTIDADE"), QStringLiteral("ALL_USERS")};

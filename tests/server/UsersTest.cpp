@@ -1,9 +1,9 @@
 #include "server/Users.h"
 
-#include "TestPlant.h"
 #include "server/Native.h"
+#include "support/TempPlant.h"
 
-class UsersTest : public TestPlant {};
+class UsersTest : public vorna::test::TempPlant {};
 
 TEST_F(UsersTest, PasswordsAreStoredOnlyAsSaltedHashes) {
     server::addUser(*m_conn, QStringLiteral("supervisor"), QStringLiteral("segredo1"), true);
@@ -67,7 +67,6 @@ TEST_F(UsersTest, SecondConnectionLogsInWithUserAndPassword) {
 }
 
 TEST_F(UsersTest, AllUsersAnswersTheExportQuestion) {
-    REQUIRE_TRANSLATOR();
     const QString q = QStringLiteral("Select /*PRG#3281*/ *\n  From All_users\n Where username = 'INAC'");
     EXPECT_TRUE(m_conn->query(q).empty());
     server::addUser(*m_conn, QStringLiteral("INAC"), QString());

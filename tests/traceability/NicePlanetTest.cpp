@@ -249,6 +249,7 @@ TEST_F(NicePlanetFixture, FailuresEndInTheResultAndTheLogNeverInAnException) {
         const char16_t* message;
         const char16_t* statusSolicitacao;
         const char16_t* statusMonitoramento;
+        bool logged = true; // false: the service was never asked, so nothing is logged
     };
     const Case cases[] = {
         {"order property without integration code",
@@ -265,7 +266,7 @@ TEST_F(NicePlanetFixture, FailuresEndInTheResultAndTheLogNeverInAnException) {
                                          QString(), false, QStringLiteral("2"), QString(),
                                          QStringLiteral("200"));
          },
-         u"Monitoramento Propriedade Rural - CAR não Informado", u"3", u"0"},
+         u"Monitoramento Propriedade Rural - CAR não Informado", u"3", u"0", false},
     };
     for (const Case& c : cases) {
         clearLog();
@@ -277,10 +278,13 @@ TEST_F(NicePlanetFixture, FailuresEndInTheResultAndTheLogNeverInAnException) {
         EXPECT_EQ(m.status_solicitacao, QString::fromUtf16(c.statusSolicitacao)) << c.name;
         EXPECT_EQ(m.status_monitoramento, QString::fromUtf16(c.statusMonitoramento)) << c.name;
         const auto log = logRows();
-        if (!log.empty()) {
-            EXPECT_EQ(log.back().situacao, u"Falha") << c.name;
-            EXPECT_EQ(log.back().mensagemRetorno, QString::fromUtf16(c.message)) << c.name;
+        if (!c.logged) {
+            EXPECT_TRUE(log.empty()) << c.name;
+            continue;
         }
+        ASSERT_FALSE(log.empty()) << c.name << ": the failure must be in the log";
+        EXPECT_EQ(log.back().situacao, u"Falha") << c.name;
+        EXPECT_EQ(log.back().mensagemRetorno, QString::fromUtf16(c.message)) << c.name;
     }
     // Nothing was filed for the failed new requests.
     EXPECT_TRUE(service.requestsTo("/solicitacao").empty());

@@ -9,10 +9,9 @@
 #include "integrations/DatabaseAliases.h"
 #include "integrations/HttpClient.h"
 #include "server/Server.h"
+#include "support/TempPlant.h"
 
-#include <QTemporaryDir>
 #include <deque>
-#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -132,20 +131,21 @@ struct LogRow {
     QString mensagemRetorno;
 };
 
-class PlantFixture : public ::testing::Test {
+class PlantFixture : public vorna::test::TempPlant {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_path = m_dir.filePath(QStringLiteral("planta.db"));
-        m_conn = db::Connection::open(m_path);
-        server::install(*m_conn);
+        TempPlant::SetUp();
+        if (HasFatalFailure()) return;
         db::Connection* c = m_conn.get();
         m_previousResolver =
             integrations::setDatabaseAliasResolver([c](const QString& alias) -> db::Connection* {
                 return alias.compare(u"Data_Base", Qt::CaseInsensitive) == 0 ? c : nullptr;
             });
     }
-    void TearDown() override { integrations::setDatabaseAliasResolver(m_previousResolver); }
+    void TearDown() override {
+        integrations::setDatabaseAliasResolver(m_previousResolver);
+        TempPlant::TearDown();
+    }
 
     db::Connection& registry() { return server::integrationWriter(*m_conn); }
 
@@ -196,9 +196,6 @@ protected:
     }
     void clearLog() { registry().executeNative(QStringLiteral("DELETE FROM \"vorna_mat.integracao_log\"")); }
 
-    QTemporaryDir m_dir;
-    QString m_path;
-    std::unique_ptr<db::Connection> m_conn;
     integrations::DatabaseAliasResolver m_previousResolver;
 };
 

@@ -1,6 +1,7 @@
 #include "weighing/ScaleReader.h"
 
 #include "TestSupport.h"
+#include "support/ManualClock.h"
 
 #include <QFile>
 #include <QMetaEnum>
