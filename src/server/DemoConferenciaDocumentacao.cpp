@@ -40,13 +40,13 @@ QByteArray cardPicture(const QString& nome, const QString& documento, int seed) 
 } // namespace
 
 void addDemoSignatureCards(db::Connection& conn) {
-    // Producers by the order they sell on (the demo's orders 1 to 3 are tomorrow's of line 1).
+    // The producers of tomorrow's orders 1 to 4 of line 1 (order 4's destination requires the check).
     const db::QueryResult producers = nativeQuery(
         conn, QStringLiteral("SELECT DISTINCT p.id_pecuarista, e.nome, p.cpf_cnpj, o.id_ordem_compra_gado "
                              "FROM \"vorna_pec.ordem_compra_gado\" o "
                              "JOIN \"vorna_pec.pecuarista\" p ON p.id_entidade = o.id_entidade_proprietario "
                              "JOIN \"vorna_ven.entidade\" e ON e.id_entidade = p.id_entidade "
-                             "WHERE o.id_ordem_compra_gado IN (1, 2, 3) ORDER BY o.id_ordem_compra_gado"));
+                             "WHERE o.id_ordem_compra_gado IN (1, 2, 3, 4) ORDER BY o.id_ordem_compra_gado"));
     db::Statement insert = conn.prepareNative(QStringLiteral(
         "INSERT INTO \"vorna_pec.pecuarista_assinatura\"(id_pecuarista_assinatura, id_pecuarista, "
         "cartao_assinatura_nome, cartao_assinatura_arquivo, data_vigencia) VALUES (:ID, :P, :NOME, :ARQ, "
