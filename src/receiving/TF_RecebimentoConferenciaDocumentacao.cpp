@@ -229,10 +229,8 @@ void TF_RecebimentoConferenciaDocumentacao::SpeedButton3Click() {
 }
 
 QString TF_RecebimentoConferenciaDocumentacao::pastaCartaoAssinatura() {
-    QString temp = QDir::tempPath();
-    if (temp.isEmpty()) temp = QDir::rootPath() + QStringLiteral("tmp");
-    const QString pasta = QDir(temp).filePath(QStringLiteral("QUORVANE"));
-    return QDir::cleanPath(pasta) + QLatin1Char('/');
+    // The module's work folder: "QUORVANE" in the user's temporary folder.
+    return vorna::GetWorkFolder();
 }
 
 QString TF_RecebimentoConferenciaDocumentacao::nomeArquivoSeguro(const QString& nome) {

@@ -35,8 +35,8 @@ public:
     void ExibeCartaoAssinatura();
     void DBCheckBox_RecusarClick();
 
-    // Where the card is written before it is opened: the user's temporary folder and
-    // "QUORVANE", created when missing.
+    // Where the card is written before it is opened: the module's work folder ("QUORVANE" in
+    // the user's temporary folder), created when missing.
     static QString pastaCartaoAssinatura();
     // The card's name as the file system may take it: the name as it is stored, stripped of any
     // folder, device or character that could take the file elsewhere.
