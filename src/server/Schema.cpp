@@ -228,6 +228,14 @@ void applyStep(db::Connection& conn, int version) {
         retypeColumn(conn, QStringLiteral("vorna.config_vorna"), QStringLiteral("calculo_faturamento"),
                      QStringLiteral("VARCHAR2(20)"));
         break;
+    case 5:
+        // Storing a documentation check looks for receipts that refer to the order's older
+        // checks (and deleting one has its foreign key checked): without this index each is a
+        // scan of every receipt of the plant.
+        conn.executeNative(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS \"vorna_pec.recebimento_gado_assinatura_ref\" "
+                           "ON \"vorna_pec.recebimento_gado\"(id_recebimento_gado_assinatura);"));
+        break;
     default:
         throw db::DatabaseError(QStringLiteral("Versão de esquema desconhecida: %1").arg(version));
     }
