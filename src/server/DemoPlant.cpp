@@ -2,6 +2,7 @@
 
 #include "server/DemoReceivingDetail.h"
 #include "server/DemoSchedule.h"
+#include "server/DemoConferenciaDocumentacao.h"
 #include "server/Loader.h"
 #include "server/Native.h"
 #include "server/Schema.h"
@@ -753,6 +754,7 @@ DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
     }
 
     addDemoSchedule(conn, today);
+    addDemoSignatureCards(conn);
     // Keys taken above by hand: the sequences go on after them.
     syncSequences(conn);
     info.rows = L.rows();

@@ -324,7 +324,8 @@ void applyStep(db::Connection& conn, int version) {
                      QStringLiteral("VARCHAR2(20)"));
         break;
     case 5:
-        // Reserved for the column type checks, written alongside this step.
+        // Nothing to change in the file: values are checked against their column's type as
+        // they are written (the engine reads the types from the table).
         break;
     case 6:
         addColumns(conn, kColumnsV6);
@@ -333,6 +334,14 @@ void applyStep(db::Connection& conn, int version) {
         widenColumn(conn, QStringLiteral("vorna_pec.nota_fiscal_produtor"), QStringLiteral("forma_pagamento"),
                     QStringLiteral("VARCHAR2(10)"));
         createSequences(conn, kSequencesV6);
+        break;
+    case 7:
+        // Storing a documentation check looks for receipts that refer to the order's older
+        // checks (and deleting one has its foreign key checked): without this index each is a
+        // scan of every receipt of the plant.
+        conn.executeNative(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS \"vorna_pec.recebimento_gado_assinatura_ref\" "
+                           "ON \"vorna_pec.recebimento_gado\"(id_recebimento_gado_assinatura);"));
         break;
     default:
         throw db::DatabaseError(QStringLiteral("Versão de esquema desconhecida: %1").arg(version));

@@ -2,6 +2,7 @@
 
 #include "db/IntegrationLog.h"
 #include "server/IntegrationLogPackage.h"
+#include "server/LogonPackage.h"
 #include "server/PlantFile.h"
 #include "server/ReceivingPackages.h"
 #include "server/ScalePackages.h"
@@ -167,6 +168,7 @@ void install(db::Connection& conn, const InstallOptions& options) {
     registerScalePackages(conn);
     registerIntegrationLogPackage(conn);
     registerReceivingPackages(conn);
+    registerLogon(conn);
     db::integration_log::setAutonomousSessionFactory(autonomousSessionFor);
     detail::registerSchedulePackages(conn);
     if (!options.user.isEmpty()) conn.setUser(options.user);
