@@ -1,7 +1,6 @@
 // vorna-host: the stand-in of the plant's desktop application. It opens a plant database,
 // hands its session to the module as the real host does and opens the module's windows.
 #include "host/HostWindow.h"
-#include "host/PlantServer.h"
 #include "server/Server.h"
 
 #include <QApplication>
@@ -199,7 +198,7 @@ int main(int argc, char** argv) {
         db::Connection::Options options;
         options.create = false;
         conn = db::Connection::open(file, options);
-        vorna::host::installPlantServer(*conn);
+        server::install(*conn);
 
         vorna::host::Session session;
         session.file = QFileInfo(file).absoluteFilePath();

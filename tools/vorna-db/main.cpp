@@ -1,6 +1,5 @@
 // vorna-db: the plant database tool of the plant's IT staff.
 #include "db/Connection.h"
-#include "host/PlantServer.h"
 #include "integrations/LogReplay.h"
 #include "server/DemoPlant.h"
 #include "server/PlantFile.h"
@@ -496,7 +495,6 @@ std::unique_ptr<db::Connection> openPlant(const QString& path) {
     server::InstallOptions io;
     io.createOrUpgrade = false;
     server::install(*c, io);
-    vorna::host::installPlantServerObjects(*c);
     return c;
 }
 
@@ -610,7 +608,7 @@ int cmdInit(const QString& path) {
             auto c = db::Connection::open(path, existingFile());
             if (server::schemaVersion(*c) == 0 && !hasTables(*c)) {
                 // An empty file someone made for the plant: the schema goes into it.
-                vorna::host::installPlantServer(*c);
+                server::install(*c);
                 out() << QStringLiteral("Banco da planta criado em %1 (esquema %2).\n")
                              .arg(path)
                              .arg(server::kSchemaVersion);
@@ -623,7 +621,7 @@ int cmdInit(const QString& path) {
     }
     InterruptRequest interrupt;
     NewPlant plant(path);
-    vorna::host::installPlantServer(*db::Connection::open(plant.path(), existingFile()));
+    server::install(*db::Connection::open(plant.path(), existingFile()));
     InterruptRequest::stopIfRequested();
     plant.place();
     out() << QStringLiteral("Banco da planta criado em %1 (esquema %2).\n")
@@ -642,7 +640,7 @@ int cmdUpgrade(const QString& path) {
     if (before > server::kSchemaVersion) server::requireCurrentSchema(*c);
     const QString integration = server::integrationPathFor(path);
     const bool hadIntegration = QFileInfo::exists(integration);
-    vorna::host::installPlantServer(*c);
+    server::install(*c);
     if (before < server::kSchemaVersion)
         out() << QStringLiteral("Esquema atualizado da versão %1 para a %2.\n")
                      .arg(before)
@@ -668,7 +666,7 @@ int cmdDemo(const QString& path) {
         NewPlant plant(path);
         {
             auto c = db::Connection::open(plant.path(), existingFile());
-            vorna::host::installPlantServer(*c);
+            server::install(*c);
             info = server::buildDemoPlant(*c, o);
         }
         InterruptRequest::stopIfRequested();
@@ -720,7 +718,7 @@ int cmdGenerate(const QString& path, const Invocation& inv) {
         NewPlant plant(path);
         {
             auto c = db::Connection::open(plant.path(), existingFile());
-            vorna::host::installPlantServer(*c);
+            server::install(*c);
             r = server::generateSyntheticPlant(*c, o);
         }
         InterruptRequest::stopIfRequested();
