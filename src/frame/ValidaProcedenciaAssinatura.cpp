@@ -1,7 +1,7 @@
 #include "frame/ValidaProcedenciaAssinatura.h"
 
 #include "db/Connection.h"
-#include "frame/DatabaseComponent.h"
+#include "db/ConnectionRegistry.h"
 #include "frame/Routines.h"
 
 #include <QStringList>
@@ -26,9 +26,8 @@ bool RecebimentoSemConferenciaAceita(const db::Value& idOrdemCompraGado) {
         QStringLiteral(" WHERE R.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO"),
         QStringLiteral(" GROUP BY R.ID_ORDEM_COMPRA_GADO"),
     };
-    const db::QueryResult r =
-        database(QStringLiteral("Data_Base"))
-            .query(sql.join(u'\n'), db::Params{{QStringLiteral("ID_ORDEM_COMPRA_GADO"), idOrdemCompraGado}});
+    const db::QueryResult r = db::connection().query(
+        sql.join(u'\n'), db::Params{{QStringLiteral("ID_ORDEM_COMPRA_GADO"), idOrdemCompraGado}});
     return !r.empty() && r.rows[0][0].toInt() == 0;
 }
 

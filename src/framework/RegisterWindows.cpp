@@ -1,7 +1,10 @@
 #include "framework/RegisterWindows.h"
 
 #include "frame/Module.h"
+#include "framework/TF_PesquisaGlobal.h"
+#include "framework/TF_PesquisaGlobal2.h"
 #include "framework/TF_PesquisaGlobal5.h"
+#include "framework/TF_PesquisaGlobal5Report.h"
 
 namespace framework {
 

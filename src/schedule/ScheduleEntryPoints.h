@@ -1,9 +1,8 @@
 #pragma once
 
-#include "schedule/RegisterWindows.h"
-
 #include "db/Connection.h"
 #include "framework/TF_DetailGrid5.h"
+#include "schedule/RegisterWindows.h"
 
 #include <QDate>
 #include <functional>
@@ -65,6 +64,5 @@ const ClosingHandlers& closingHandlers();
 using DocumentacaoAceitaRule = std::function<db::Value(db::Connection&, const db::Value& idOrdemCompraGado)>;
 void setDocumentacaoAceitaRule(DocumentacaoAceitaRule rule);
 db::Value documentacaoAceita(db::Connection& conn, const db::Value& idOrdemCompraGado);
-
 
 } // namespace schedule

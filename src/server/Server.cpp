@@ -162,7 +162,6 @@ void install(db::Connection& conn, const InstallOptions& options) {
     auto state = std::make_shared<detail::ServerState>();
     installIntegration(conn, *state, options.createOrUpgrade);
     routeSequences(conn, state);
-    registerSequenceRouting(conn, state);
     detail::registerCorePackages(conn);
     detail::registerCattlePackages(conn);
     registerScalePackages(conn);
