@@ -100,13 +100,14 @@ void TF_RecebimentoGadoFechamento::fechar(TF_RecebimentoGadoDetalhe& d, db::Conn
             d.quorvaneAPI->integrarRecebimentoGado(d.numeroOrdemCompra(), integrations::tInsere);
             NotificaWebhookRecebimento(c, textoOrdem(ordem), QStringLiteral("I"));
         }
+        // A commit that fails takes the closing back like any other failure.
+        tx.commit();
     } catch (...) {
         if (tx.owner() && c.inTransaction()) c.rollback();
         d.HabilitaRecebimentoAberto(true);
         descartarPendencias(c, ordem, desde, QStringLiteral("F"));
         throw;
     }
-    tx.commit();
 }
 
 void TF_RecebimentoGadoFechamento::reabrir(TF_RecebimentoGadoDetalhe& d, db::Connection& c) {
@@ -137,13 +138,13 @@ void TF_RecebimentoGadoFechamento::reabrir(TF_RecebimentoGadoDetalhe& d, db::Con
         }
         d.quorvaneAPI->integrarRecebimentoGado(d.numeroOrdemCompra(), integrations::tDelete);
         NotificaWebhookRecebimento(c, textoOrdem(ordem), QStringLiteral("D"));
+        tx.commit();
     } catch (...) {
         if (tx.owner() && c.inTransaction()) c.rollback();
         d.HabilitaRecebimentoAberto(false);
         descartarPendencias(c, ordem, desde, QStringLiteral("R"));
         throw;
     }
-    tx.commit();
 }
 
 void TF_RecebimentoGadoFechamento::NotificaWebhookRecebimento(db::Connection& dataBase,

@@ -379,8 +379,10 @@ TEST_F(FechamentoTest, OfflineClosingLeavesOnePendingCallThatTheReplaySendsOnce)
     press();
     EXPECT_EQ(closedReceipts(), 0);
     EXPECT_EQ(services->calls(), std::vector<std::string>{"POST /webhooks/recebimento-animais"});
-    ASSERT_EQ(log().size(), 2u);
+    // The offline receipt, then the rejected message: its answer and its pending failure.
+    ASSERT_EQ(log().size(), 3u);
     EXPECT_EQ(log()[0].situacao, QStringLiteral("Offline"));
+    EXPECT_EQ(log()[2].situacao, QStringLiteral("Integração Pendente (Cliente)"));
     EXPECT_EQ(pendingRows(), 0);
     EXPECT_TRUE(integrations::listarLog(conn(), true).empty());
 
