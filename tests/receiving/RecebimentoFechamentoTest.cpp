@@ -511,6 +511,62 @@ TEST_F(FechamentoTest, AFailureAtEachStatementLeavesTheReceiptAsItWas) {
     }
 }
 
+// A reopening the procedure refuses: its own text at once, the receipts stay closed and no
+// party hears of a reopening that did not happen.
+TEST_F(FechamentoTest, AReopeningTheProcedureRefusesIsShownAndToldToNobody) {
+    configureErp();
+    closeDirectly();
+    exec(QStringLiteral("CREATE TRIGGER bloqueia_reabertura BEFORE UPDATE OF data_fechamento ON "
+                        "\"vorna_pec.recebimento_gado\" WHEN new.data_fechamento IS NULL BEGIN "
+                        "SELECT RAISE(ABORT, 'Recebimento conferido pelo faturamento'); END"));
+    TF_RecebimentoGadoDetalhe& d = open(kOrdem);
+    press();
+    ASSERT_EQ(dialogs->messages().size(), 2u);
+    EXPECT_TRUE(dialogs->messages()[1].text.contains(u"Recebimento conferido pelo faturamento"))
+        << dialogs->messages()[1].text.toStdString();
+    EXPECT_EQ(dialogs->messages()[1].icon, vorna::Dialogs::Icon::Error);
+    EXPECT_EQ(closedReceipts(), receipts());
+    EXPECT_EQ(situacao(), QStringLiteral("RE"));
+    EXPECT_EQ(d.B_FecharRecebimento->text(), QStringLiteral("&Reabrir"));
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_TRUE(erp.empty());
+    EXPECT_EQ(services->requests().size(), 0u);
+}
+
+// Taking back an action frees only the calls it logged: the order's earlier pending calls and
+// other orders' calls keep waiting.
+TEST_F(FechamentoTest, TakingBackAnActionFreesOnlyItsOwnCalls) {
+    const auto pendente = [&](const char* identificador, const char* chave) {
+        server::LogEntry e;
+        e.idIntegracaoRecurso = 1; // QUORVANEAPI/Recebimento
+        e.identificador = QString::fromUtf8(identificador);
+        e.chave = QString::fromLatin1(chave);
+        e.situacao = QStringLiteral("Offline");
+        e.resolveIntegracao = 1;
+        return server::writeLogAutonomous(conn(), e);
+    };
+    const int64_t anterior = pendente("excluirRecebimento (Ordem Compra Gado)", "2");
+    const int64_t outraOrdem = pendente("enviarRecebimento (Ordem Compra Gado)", "3");
+    exec(QStringLiteral("UPDATE \"vorna_pcp.linha_producao\" SET modo_operacao_integracao = 1 WHERE "
+                        "id_linha_producao = 1"));
+    services->webhook({200, R"({"status":"ERRO","message":"Fora do horário"})", 0});
+    open(kOrdem);
+    press();
+    ASSERT_EQ(closedReceipts(), 0);
+    std::vector<int64_t> waiting;
+    for (const auto& row : integrations::listarLog(conn(), true))
+        waiting.push_back(row.id);
+    EXPECT_EQ(waiting, (std::vector<int64_t>{anterior, outraOrdem}));
+    // Bad calls of the procedure are refused, not guessed at.
+    for (const char* call : {"(2, 0, 'X')", "(NULL, 0, 'F')", "(2, NULL, 'R')"})
+        EXPECT_THROW(
+            conn().execute(QStringLiteral("BEGIN VORNA_PEC.PKG_RECEBIMENTO_GADO.DESCARTAR_INTEGRACAO_"
+                                          "DESFEITA%1; END;")
+                               .arg(QLatin1String(call))),
+            db::Error)
+            << call;
+}
+
 // On the demo plant, as the plant's IT staff check it: the clerk closes and reopens order 2's
 // receipts, and the plant database tool lists the four calls.
 TEST_F(FechamentoTest, TheDemoLogToolListsTheCallsOfAClosingAndAReopening) {
