@@ -8,6 +8,7 @@
 #include "integrations/HttpClient.h"
 #include "integrations/LogReplay.h"
 #include "receiving/ReceivingChildWindows.h"
+#include "receiving/RegisterWindows.h"
 #include "receiving/TF_RecebimentoGadoFechamento.h"
 
 #include <QProcess>
@@ -20,11 +21,6 @@ namespace {
 
 const QString kWebhookErro = QStringLiteral("Erro ao comunicar com o WebHooks ") + u'\r';
 
-void registerClosing() {
-    registerChildWindow(child::kFechamento,
-                        [](QWidget* owner) { return new TF_RecebimentoGadoFechamento(owner); });
-}
-
 } // namespace
 
 class FechamentoTest : public DetalhePlant {
@@ -36,7 +32,9 @@ protected:
     void SetUp() override {
         DetalhePlant::SetUp();
         if (HasFatalFailure()) return;
-        registerClosing();
+        // The module registers its windows at start-up; the closing is one of them.
+        registerWindows();
+        ASSERT_FALSE(isStandInChildWindow(child::kFechamento));
         services = std::make_unique<ClosingServices>();
         pointAt(*services);
     }
