@@ -8,6 +8,7 @@
 #include "services/Dialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLoggingCategory>
 
 namespace receiving {
@@ -66,6 +67,12 @@ void TF_RecebimentoGadoFechamento::B_FecharRecebimentoClick(TF_RecebimentoGadoDe
                                       : QStringLiteral("Confirma a Reabertura do Recebimento Gado?");
     if (vorna::dialogs().message(pergunta, Dialogs::Icon::Confirmation, Dialogs::Yes | Dialogs::No) ==
         Dialogs::Yes) {
+        // The services may take their time (the maker's waits up to two minutes for an
+        // answer): the cursor says the window is working until the action ends.
+        struct BusyCursor {
+            BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+            ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+        } busy;
         // Touch the connection before the transaction, as every action of the module does.
         d.Q_Transacao->close();
         d.Q_Transacao->open();
