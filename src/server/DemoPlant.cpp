@@ -1,5 +1,6 @@
 #include "server/DemoPlant.h"
 
+#include "server/DemoReceiptClosing.h"
 #include "server/DemoReceivingDetail.h"
 #include "server/DemoSchedule.h"
 #include "server/DemoConferenciaDocumentacao.h"
@@ -687,6 +688,7 @@ DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
     link.execute();
 
     addReceivingDetailDemo(conn, today);
+    addReceiptClosingDemo(conn);
 
     // This station's peripherals: a virtual scale on a loopback TCP port (vorna-scale-sim).
     struct Scale {

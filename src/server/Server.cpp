@@ -4,6 +4,7 @@
 #include "server/IntegrationLogPackage.h"
 #include "server/LogonPackage.h"
 #include "server/PlantFile.h"
+#include "server/ReceiptClosingPackages.h"
 #include "server/ReceivingPackages.h"
 #include "server/ScalePackages.h"
 #include "server/SchedulePackages.h"
@@ -168,6 +169,7 @@ void install(db::Connection& conn, const InstallOptions& options) {
     registerIntegrationLogPackage(conn);
     registerReceivingPackages(conn);
     registerLogon(conn);
+    registerReceiptClosingPackages(conn);
     db::integration_log::setAutonomousSessionFactory(autonomousSessionFor);
     detail::registerSchedulePackages(conn);
     if (!options.user.isEmpty()) conn.setUser(options.user);
