@@ -62,6 +62,11 @@ constexpr SequenceDef kSequencesV6[] = {
     {"vorna_pec.sq_grupo_especie_gado", "vorna_pec.grupo_especie_gado", "id_grupo_especie_gado"},
 };
 
+constexpr SequenceDef kSequencesV7[] = {
+    {"vorna_pcp.sq_balanca_retorno_zero_lib", "vorna_pcp.balanca_retorno_zero_lib",
+     "id_balanca_retorno_zero_lib"},
+};
+
 constexpr SequenceDef kIntegrationSequences[] = {
     {"vorna_mat.sq_integracao_log", "vorna_mat.integracao_log", "id_integracao_log"},
     {"vorna_mat.sq_integracao_api", "vorna_mat.integracao_api", "id_integracao_api"},
@@ -175,6 +180,38 @@ constexpr ColumnDef kColumnsV6[] = {
     {"vorna_pec.especie_gado",
      "id_grupo_especie_gado NUMBER(10) REFERENCES \"vorna_pec.grupo_especie_gado\"(id_grupo_especie_gado)"},
 };
+
+// Version 7: the return-to-zero rule of the weighing stations. Off for the stations there
+// are; the limit is the largest weight, in the scale's unit, that still counts as an empty scale.
+constexpr ColumnDef kColumnsV7[] = {
+    {"vorna_pcp.parametro_balanca", "exige_retorno_zero NUMBER(1) DEFAULT 0"},
+    {"vorna_pcp.parametro_balanca", "limite_retorno_zero NUMBER(15,2) DEFAULT 20"},
+};
+
+// The station's state (waiting for a zero since its last capture) and every capture a user
+// released without it.
+constexpr const char* kPlantTablesV7 = R"SQL(
+CREATE TABLE "vorna_pcp.balanca_retorno_zero" (
+  estacao VARCHAR2(60) PRIMARY KEY,
+  aguarda_zero NUMBER(1) DEFAULT 0 NOT NULL,
+  peso_captura NUMBER(15,2),
+  data_captura DATE,
+  usuario_captura VARCHAR2(30),
+  data_zero DATE
+);
+CREATE TABLE "vorna_pcp.balanca_retorno_zero_lib" (
+  id_balanca_retorno_zero_lib NUMBER(10) PRIMARY KEY,
+  estacao VARCHAR2(60) NOT NULL,
+  codigo_empresa NUMBER(10),
+  usuario VARCHAR2(30) NOT NULL,
+  data DATE NOT NULL,
+  peso NUMBER(15,2),
+  peso_captura_anterior NUMBER(15,2),
+  data_captura_anterior DATE,
+  janela VARCHAR2(60)
+);
+CREATE INDEX "vorna_pcp.balanca_retorno_zero_lib_estacao" ON "vorna_pcp.balanca_retorno_zero_lib"(estacao, data);
+)SQL";
 
 template <size_t N> void addColumns(db::Connection& conn, const ColumnDef (&defs)[N]) {
     for (const ColumnDef& d : defs) {
@@ -332,6 +369,11 @@ void applyStep(db::Connection& conn, int version) {
                     QStringLiteral("VARCHAR2(10)"));
         createSequences(conn, kSequencesV6);
         break;
+    case 7:
+        addColumns(conn, kColumnsV7);
+        conn.executeNative(QString::fromUtf8(kPlantTablesV7));
+        createSequences(conn, kSequencesV7);
+        break;
     default:
         throw db::DatabaseError(QStringLiteral("Versão de esquema desconhecida: %1").arg(version));
     }
@@ -407,6 +449,7 @@ void syncSequences(db::Connection& conn) {
     syncSome(conn, kSequences);
     syncSome(conn, kSequencesV2);
     syncSome(conn, kSequencesV6);
+    syncSome(conn, kSequencesV7);
     syncSome(conn, kIntegrationSequences);
 }
 
@@ -492,6 +535,8 @@ QStringList sequenceNames() {
     for (const SequenceDef& d : kSequencesV2)
         r << QString::fromLatin1(d.name).toUpper();
     for (const SequenceDef& d : kSequencesV6)
+        r << QString::fromLatin1(d.name).toUpper();
+    for (const SequenceDef& d : kSequencesV7)
         r << QString::fromLatin1(d.name).toUpper();
     for (const SequenceDef& d : kIntegrationSequences)
         r << QString::fromLatin1(d.name).toUpper();
