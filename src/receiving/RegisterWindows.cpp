@@ -1,13 +1,17 @@
 #include "receiving/RegisterWindows.h"
 
 #include "frame/Module.h"
+#include "receiving/ReceivingChildWindows.h"
 #include "receiving/TF_RecebimentoGado.h"
+#include "receiving/TF_RecebimentoGadoDetalhePesagem.h"
 
 namespace receiving {
 
 void registerWindows() {
     vorna::registerModuleWindow(QStringLiteral("TF_RecebimentoGado"),
                                 [](QWidget* owner) { return new TF_RecebimentoGado(owner); });
+    registerChildWindow(child::kPesagem,
+                        [](QWidget* owner) { return new TF_RecebimentoGadoDetalhePesagem(owner); });
 }
 
 } // namespace receiving

@@ -1,10 +1,10 @@
 #include "receiving/TF_RecebimentoGadoDetalhePesagem.h"
 
 #include "db/Connection.h"
+#include "db/ConnectionRegistry.h"
 #include "db/OracleFormat.h"
 #include "frame/Guard.h"
 #include "frame/Routines.h"
-#include "framework/SqlClauses.h"
 #include "framework/TF_PesquisaGlobal5.h"
 #include "receiving/TF_RecebimentoGado.h"
 #include "receiving/TF_RecebimentoGadoDetalhe.h"
@@ -63,7 +63,7 @@ void TF_RecebimentoGadoDetalhePesagem::FormCreate() {
     m_scale = std::make_unique<weighing::ScaleReader>();
     // A lost scale is tried again quietly while the window is open.
     m_scale->setReconnectInterval(2000);
-    m_guard = std::make_unique<weighing::ZeroReturnGuard>(framework::dataBase());
+    m_guard = std::make_unique<weighing::ZeroReturnGuard>(db::connection());
     m_guard->watch(*m_scale);
     connect(m_scale.get(), &weighing::ScaleReader::readingReady, this,
             [this](const weighing::ScaleReading& r) { vorna::runGuarded(this, [&] { TratarLeitura(r); }); });
@@ -95,7 +95,7 @@ void TF_RecebimentoGadoDetalhePesagem::FormDestroy() {
 
 void TF_RecebimentoGadoDetalhePesagem::FormShow() {
     TF_DetailGrid5::FormShow();
-    db::Connection& conn = framework::dataBase();
+    db::Connection& conn = db::connection();
     arquivo_balancao = vorna::GetSystemParameter(QStringLiteral("arquivo_balancao"));
     if (!arquivo_balancao.isNull() && arquivo_balancao.toString().trimmed().isEmpty()) arquivo_balancao = {};
 
@@ -277,7 +277,7 @@ void TF_RecebimentoGadoDetalhePesagem::b_PesagemClick() {
     }
     const db::Value escolhida = pesquisa->Open(sqlPesagemPlanta(dataAbate), 1, 2, 3, framework::pgWordSearch);
     if (escolhida.isNull()) return;
-    const db::QueryResult r = framework::dataBase().query(
+    const db::QueryResult r = db::connection().query(
         QStringLiteral("SELECT PESO_BRUTO, DATA_PESO_BRUTO, TARA, DATA_TARA, PESO_LIQUIDO, PLACA"
                        "  FROM VORNA_PEC.PESAGEM P WHERE ID_PESAGEM = :ID_PESAGEM"),
         db::Params{{QStringLiteral("ID_PESAGEM"), escolhida}});
@@ -297,7 +297,7 @@ void TF_RecebimentoGadoDetalhePesagem::b_ConfiguracaoClick() {
     m_scale->close();
     weighing::RunPortSetup(m_scale->serialPort(), m_parametros, this);
     // The reader takes the port back with the settings chosen (or stored in PORT.INI).
-    m_scale->open(&framework::dataBase());
+    m_scale->open(&db::connection());
 }
 
 } // namespace receiving

@@ -2,11 +2,13 @@
 // opens it: gross weight and tare from the truck scale's file, from the station's scale (a
 // real pseudo-terminal, a real loopback socket, the virtual scale program) and from the plant's
 // weighing register; the net weight; the return-to-zero rule of the station; the save.
+#include "../schedule/FailingStatement.h"
 #include "../weighing/TestSupport.h"
 #include "DetalhePlant.h"
 #include "db/OracleFormat.h"
 #include "framework/TF_PesquisaGlobal5.h"
 #include "receiving/ReceivingChildWindows.h"
+#include "receiving/RegisterWindows.h"
 #include "receiving/TF_RecebimentoGadoDetalhePesagem.h"
 #include "weighing/ScaleReader.h"
 #include "weighing/ZeroReturnGuard.h"
@@ -41,8 +43,8 @@ protected:
         // The module's number formats, as it sets them at start-up.
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         DetalhePlant::SetUp();
-        registerChildWindow(child::kPesagem,
-                            [](QWidget* owner) { return new TF_RecebimentoGadoDetalhePesagem(owner); });
+        // As the module registers its windows at start-up.
+        registerWindows();
         ASSERT_FALSE(isStandInChildWindow(child::kPesagem));
         // Company 1's station reads the generic indicator of these tests; nothing probes ports.
         exec(QStringLiteral(
@@ -507,6 +509,55 @@ TEST_F(PesagemTest, TheManualRightReleasesARefusedCaptureAndEveryReleaseIsRecord
               QStringLiteral("F_RecebimentoGadoDetalhePesagem"));
     EXPECT_GE(r.value(0, QStringLiteral("DATA")).toDayNumber(), antes - 1.0 / 86400);
     EXPECT_FALSE(r.value(0, QStringLiteral("ESTACAO")).toString().isEmpty());
+}
+
+// ---- the save ---------------------------------------------------------------------------
+
+TEST_F(PesagemTest, EveryStatementOfTheSaveMayFailAndNothingIsHalfWritten) {
+    const QString path = QDir(m_dir.path()).filePath(QStringLiteral("balancao.txt"));
+    scaleFile(path);
+    TF_RecebimentoGadoDetalhe& d = open(1);
+    const qint64 before = count(kPesagemGado);
+    int runs = 0;
+    newWeighing(d, [&](TF_RecebimentoGadoDetalhePesagem& w) {
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("PB:045000\r\n");
+        }
+        w.b_PesoBruto->click();
+        w.MainTable->fieldByName(QStringLiteral("Tara")).setValue(16000.0);
+        w.DBNumEdit2Exit();
+        w.MainTable->fieldByName(QStringLiteral("Placa")).setValue(QStringLiteral("BOI2E45"));
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(n);
+            ++runs;
+            bool fired = false;
+            dialogs->clear();
+            {
+                schedule::test::FailingStatement fault(conn().handle(), n);
+                click(&w, "B_Grava");
+                fired = fault.fired();
+            }
+            if (!fired) break;
+            // The error was shown; the window stays with the weighing in edit, as typed.
+            EXPECT_FALSE(messageTexts().isEmpty());
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_TRUE(editingState(*w.MainTable));
+            EXPECT_EQ(value(w, "Peso Bruto"), 45000.0);
+            EXPECT_EQ(value(w, "Tara"), 16000.0);
+            EXPECT_EQ(count(kPesagemGado), before);
+            ASSERT_LT(n, 40);
+        }
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_GT(runs, 1);
+    const db::QueryResult r =
+        conn().query(QStringLiteral("SELECT PESO_BRUTO, TARA, PESO_LIQUIDO, PLACA_CAMINHAO FROM "
+                                    "VORNA_PEC.PESAGEM_GADO WHERE ID_ORDEM_COMPRA_GADO = 1"));
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.value(0, QStringLiteral("PESO_LIQUIDO")).toDouble(), 29000.0);
+    EXPECT_EQ(count(kPesagemGado), before + 1);
 }
 
 // ---- the demo plant with the virtual scale ------------------------------------------------
