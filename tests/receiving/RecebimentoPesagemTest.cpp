@@ -560,6 +560,35 @@ TEST_F(PesagemTest, EveryStatementOfTheSaveMayFailAndNothingIsHalfWritten) {
     EXPECT_EQ(count(kPesagemGado), before + 1);
 }
 
+TEST_F(PesagemTest, EveryStatementOfTheDeleteMayFailAndTheWeighingStays) {
+    exec(QStringLiteral(
+        "INSERT INTO \"vorna_pec.pesagem_gado\" (id_pesagem_gado, id_ordem_compra_gado, peso_bruto, "
+        "tara, peso_liquido, balanceiro) VALUES (990001, 1, 45000, 16000, 29000, 'VORNA')"));
+    TF_RecebimentoGadoDetalhe& d = open(1);
+    ASSERT_EQ(d.Q_Pesagem->recordCount(), 1);
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        bool fired = false;
+        dialogs->clear();
+        dialogs->answer(ScriptedDialogs::Yes);
+        {
+            schedule::test::FailingStatement fault(conn().handle(), n);
+            d.b_ExcluiPesagem->trigger();
+            fired = fault.fired();
+        }
+        EXPECT_TRUE(dialogs->modals().empty()); // a delete never shows the window
+        // Whole or nothing: the row and the window's list agree. A statement failing after the
+        // commit (the detail's totals read afterwards) finds the delete done.
+        const bool stored = count(kPesagemGado, QStringLiteral("ID_PESAGEM_GADO = 990001")) == 1;
+        EXPECT_EQ(d.Q_Pesagem->recordCount(), stored ? 1 : 0);
+        EXPECT_FALSE(d.Q_Pesagem->updatesPending());
+        if (!fired || !stored) break;
+        ASSERT_LT(n, 40);
+    }
+    EXPECT_EQ(count(kPesagemGado, QStringLiteral("ID_PESAGEM_GADO = 990001")), 0);
+    EXPECT_TRUE(d.Q_Pesagem->isEmpty());
+}
+
 // ---- the demo plant with the virtual scale ------------------------------------------------
 
 TEST_F(PesagemTest, AClerkWeighsATruckOnTheVirtualScaleAndSeesItInTheDetail) {
