@@ -1,8 +1,10 @@
 #include "receiving/RegisterWindows.h"
 
 #include "frame/Module.h"
+#include "receiving/ReceivingChildWindows.h"
 #include "receiving/TF_RecebimentoGado.h"
 #include "receiving/TF_RecebimentoGadoFechamento.h"
+#include "receiving/TF_RecebimentoGadoDetalhePesagem.h"
 
 namespace receiving {
 
@@ -11,6 +13,8 @@ void registerWindows() {
                                 [](QWidget* owner) { return new TF_RecebimentoGado(owner); });
     registerChildWindow(child::kFechamento,
                         [](QWidget* owner) { return new TF_RecebimentoGadoFechamento(owner); });
+    registerChildWindow(child::kPesagem,
+                        [](QWidget* owner) { return new TF_RecebimentoGadoDetalhePesagem(owner); });
 }
 
 } // namespace receiving

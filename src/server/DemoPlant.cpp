@@ -4,6 +4,7 @@
 #include "server/DemoReceivingDetail.h"
 #include "server/DemoSchedule.h"
 #include "server/DemoConferenciaDocumentacao.h"
+#include "server/DemoWeighing.h"
 #include "server/Loader.h"
 #include "server/Native.h"
 #include "server/Schema.h"
@@ -746,6 +747,7 @@ DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
                   options.scalePort,
                   0});
     }
+    addWeighingDemo(conn);
     // Users: the module's and a supervisor who confirms logins; INAC exists without a login.
     addUser(conn, info.moduleUser, info.modulePassword, false);
     addUser(conn, info.supervisorUser, info.supervisorPassword, true);

@@ -64,6 +64,11 @@ constexpr SequenceDef kSequencesV6[] = {
     {"vorna_pec.sq_grupo_especie_gado", "vorna_pec.grupo_especie_gado", "id_grupo_especie_gado"},
 };
 
+constexpr SequenceDef kSequencesV8[] = {
+    {"vorna_pcp.sq_balanca_retorno_zero_lib", "vorna_pcp.balanca_retorno_zero_lib",
+     "id_balanca_retorno_zero_lib"},
+};
+
 constexpr SequenceDef kIntegrationSequences[] = {
     {"vorna_mat.sq_integracao_log", "vorna_mat.integracao_log", "id_integracao_log"},
     {"vorna_mat.sq_integracao_api", "vorna_mat.integracao_api", "id_integracao_api"},
@@ -177,6 +182,38 @@ constexpr ColumnDef kColumnsV6[] = {
     {"vorna_pec.especie_gado",
      "id_grupo_especie_gado NUMBER(10) REFERENCES \"vorna_pec.grupo_especie_gado\"(id_grupo_especie_gado)"},
 };
+
+// Version 7: the return-to-zero rule of the weighing stations. Off for the stations there
+// are; the limit is the largest weight, in the scale's unit, that still counts as an empty scale.
+constexpr ColumnDef kColumnsV8[] = {
+    {"vorna_pcp.parametro_balanca", "exige_retorno_zero NUMBER(1) DEFAULT 0"},
+    {"vorna_pcp.parametro_balanca", "limite_retorno_zero NUMBER(15,2) DEFAULT 20"},
+};
+
+// The station's state (waiting for a zero since its last capture) and every capture a user
+// released without it.
+constexpr const char* kPlantTablesV8 = R"SQL(
+CREATE TABLE "vorna_pcp.balanca_retorno_zero" (
+  estacao VARCHAR2(60) PRIMARY KEY,
+  aguarda_zero NUMBER(1) DEFAULT 0 NOT NULL,
+  peso_captura NUMBER(15,2),
+  data_captura DATE,
+  usuario_captura VARCHAR2(30),
+  data_zero DATE
+);
+CREATE TABLE "vorna_pcp.balanca_retorno_zero_lib" (
+  id_balanca_retorno_zero_lib NUMBER(10) PRIMARY KEY,
+  estacao VARCHAR2(60) NOT NULL,
+  codigo_empresa NUMBER(10),
+  usuario VARCHAR2(30) NOT NULL,
+  data DATE NOT NULL,
+  peso NUMBER(15,2),
+  peso_captura_anterior NUMBER(15,2),
+  data_captura_anterior DATE,
+  janela VARCHAR2(60)
+);
+CREATE INDEX "vorna_pcp.balanca_retorno_zero_lib_estacao" ON "vorna_pcp.balanca_retorno_zero_lib"(estacao, data);
+)SQL";
 
 template <size_t N> void addColumns(db::Connection& conn, const ColumnDef (&defs)[N]) {
     for (const ColumnDef& d : defs) {
@@ -343,6 +380,11 @@ void applyStep(db::Connection& conn, int version) {
             QStringLiteral("CREATE INDEX IF NOT EXISTS \"vorna_pec.recebimento_gado_assinatura_ref\" "
                            "ON \"vorna_pec.recebimento_gado\"(id_recebimento_gado_assinatura);"));
         break;
+    case 8:
+        addColumns(conn, kColumnsV8);
+        conn.executeNative(QString::fromUtf8(kPlantTablesV8));
+        createSequences(conn, kSequencesV8);
+        break;
     default:
         throw db::DatabaseError(QStringLiteral("Versão de esquema desconhecida: %1").arg(version));
     }
@@ -436,6 +478,7 @@ void syncSequences(db::Connection& conn) {
     syncSome(conn, {&conn, keeper}, kSequences);
     syncSome(conn, {&conn, keeper}, kSequencesV2);
     syncSome(conn, {&conn, keeper}, kSequencesV6);
+    syncSome(conn, {&conn, keeper}, kSequencesV8);
     syncSome(conn, {&conn, keeper}, kIntegrationSequences);
 }
 
@@ -443,6 +486,7 @@ void detail::moveSequencesPastKeys(db::Connection& plant, db::Connection& keeper
     syncSome(plant, {&keeper}, kSequences);
     syncSome(plant, {&keeper}, kSequencesV2);
     syncSome(plant, {&keeper}, kSequencesV6);
+    syncSome(plant, {&keeper}, kSequencesV8);
     syncSome(plant, {&keeper}, kIntegrationSequences);
 }
 
@@ -528,6 +572,8 @@ QStringList sequenceNames() {
     for (const SequenceDef& d : kSequencesV2)
         r << QString::fromLatin1(d.name).toUpper();
     for (const SequenceDef& d : kSequencesV6)
+        r << QString::fromLatin1(d.name).toUpper();
+    for (const SequenceDef& d : kSequencesV8)
         r << QString::fromLatin1(d.name).toUpper();
     for (const SequenceDef& d : kIntegrationSequences)
         r << QString::fromLatin1(d.name).toUpper();
