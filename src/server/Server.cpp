@@ -3,6 +3,7 @@
 #include "db/IntegrationLog.h"
 #include "server/IntegrationLogPackage.h"
 #include "server/PlantFile.h"
+#include "server/ReceiptEntryPackages.h"
 #include "server/ReceivingPackages.h"
 #include "server/ScalePackages.h"
 #include "server/SchedulePackages.h"
@@ -147,6 +148,7 @@ void install(db::Connection& conn, const InstallOptions& options) {
     registerScalePackages(conn);
     registerIntegrationLogPackage(conn);
     registerReceivingPackages(conn);
+    registerReceiptEntryPackages(conn);
     db::integration_log::setAutonomousSessionFactory(autonomousSessionFor);
     detail::registerSchedulePackages(conn);
     if (!options.user.isEmpty()) conn.setUser(options.user);
