@@ -844,8 +844,11 @@ void TF_RecebimentoGadoDetalheRecebimento::gravaRecebimento() {
     ExecutaOnExit();
     Grava();
     Altera();
+    // The receipt's weighing went into the same committed save: it is stored now.
     db::DataSet* p = detalhe().Q_Pesagem;
-    if (pesagemNoRecebimento() && p->active() && !editing(p) && !p->isEmpty()) p->edit();
+    if (!pesagemNoRecebimento() || !p->active()) return;
+    if (!editing(p)) p->commitUpdates();
+    if (!editing(p) && !p->isEmpty()) p->edit();
 }
 
 void TF_RecebimentoGadoDetalheRecebimento::acaoItem(bool inserir) {
@@ -994,8 +997,9 @@ std::unique_ptr<reports::TextReport> TF_RecebimentoGadoDetalheRecebimento::ticke
         return v.isNull() ? QString()
                           : QLocale(QLocale::Portuguese, QLocale::Brazil).toString(qint64(v.toDouble()));
     };
-    // Right-aligned: the text ends at the column.
+    // Right-aligned: the text ends at the column, never past the ticket's last one.
     const auto direita = [&report](int linha, int coluna, const QString& texto, unsigned estilo = R::Normal) {
+        coluna = qMin(coluna, report->settings().columns);
         report->print(linha, qMax(1, coluna - int(texto.size()) + 1), texto, estilo);
     };
     const auto cabecalho = [&](R& r, int) {

@@ -115,7 +115,7 @@ private:
     std::unique_ptr<weighing::ScaleReader> m_balanca;
     TF_RecebimentoGadoDetalheRecebimentoDetalhe* m_item = nullptr;
     QTimer m_idade;
-    bool m_itensAutomaticos = false;
+    QPointer<QWidget> m_focoTempo;
 };
 
 // The receipt entry window alive in the module (null when none).
