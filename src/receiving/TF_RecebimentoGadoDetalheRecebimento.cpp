@@ -619,18 +619,22 @@ void TF_RecebimentoGadoDetalheRecebimento::edtMotoristaExit() {
 void TF_RecebimentoGadoDetalheRecebimento::AdrockDBDateTimeEdit5Exit(QObject*) {
     db::DataSet* q = MainTable;
     if (!editing(q)) return;
-    if (vazio(AdrockDBDateTimeEdit4)) {
-        vorna::dialogs().message(QStringLiteral("O Campo Embarque deve ser preenchido! "),
-                                 Dialogs::Icon::Information, Dialogs::Ok);
-        focar(AdrockDBDateTimeEdit4);
-        return;
-    }
-    if (vazio(AdrockDBDateTimeEdit5)) {
-        vorna::dialogs().message(QStringLiteral("O Campo Chegada deve ser preenchido! "),
-                                 Dialogs::Icon::Information, Dialogs::Ok);
-        focar(AdrockDBDateTimeEdit5);
-        return;
-    }
+    // While the focus goes back to the editor this check refused, the other one's leaving is
+    // no move of the user's and asks nothing.
+    if (m_focoTempo) return;
+    const auto volta = [this](QWidget* editor, const QString& texto) {
+        vorna::dialogs().message(texto, Dialogs::Icon::Information, Dialogs::Ok);
+        // Once the focus change under way has ended, the refused editor takes the focus back.
+        m_focoTempo = editor;
+        QTimer::singleShot(0, this, [this] {
+            focar(m_focoTempo);
+            m_focoTempo = nullptr;
+        });
+    };
+    if (vazio(AdrockDBDateTimeEdit4))
+        return volta(AdrockDBDateTimeEdit4, QStringLiteral("O Campo Embarque deve ser preenchido! "));
+    if (vazio(AdrockDBDateTimeEdit5))
+        return volta(AdrockDBDateTimeEdit5, QStringLiteral("O Campo Chegada deve ser preenchido! "));
     const auto texto = [q](const QString& f) {
         const db::Value v = q->value(f);
         return v.isNull() ? db::Value()

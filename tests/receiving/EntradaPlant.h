@@ -25,7 +25,8 @@ protected:
     void SetUp() override {
         DetalhePlant::SetUp();
         registerReceiptEntryWindow();
-        exec(QStringLiteral("UPDATE \"vorna_pec.parametros\" SET pesagem_recebimento = 0"));
+        exec(QStringLiteral(
+            "UPDATE \"vorna_pec.parametros\" SET pesagem_recebimento = 0, itens_compra_automatico = 0"));
         exec(QStringLiteral("UPDATE \"vorna_pcp.linha_producao\" SET pesagem_item_recebimento = 0"));
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     }

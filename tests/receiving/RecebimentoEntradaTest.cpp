@@ -317,7 +317,7 @@ TEST_F(EntradaTest, TravelTimeAsksForLoadingFirstAndComputesFromTheTwoDates) {
         dialogs->clear();
         w.AdrockDBDateTimeEdit5->setFocus();
         QApplication::processEvents();
-        ASSERT_EQ(dialogs->messages().size(), 1u);
+        ASSERT_EQ(dialogs->messages().size(), 1u) << messageTexts().join(u'|').toStdString();
         EXPECT_EQ(dialogs->messages()[0].text, QStringLiteral("O Campo Embarque deve ser preenchido! "));
         EXPECT_EQ(w.focusWidget(), w.AdrockDBDateTimeEdit4);
         const double chegada = q.value(QStringLiteral("Chegada")).toDayNumber();
