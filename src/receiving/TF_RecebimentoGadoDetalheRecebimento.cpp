@@ -1,6 +1,7 @@
 #include "receiving/TF_RecebimentoGadoDetalheRecebimento.h"
 
 #include "db/Connection.h"
+#include "db/ConnectionRegistry.h"
 #include "frame/Guard.h"
 #include "frame/Routines.h"
 #include "framework/SqlClauses.h"
@@ -40,7 +41,7 @@ QPointer<TF_RecebimentoGadoDetalheRecebimento> g_entrada;
 const QString kPesagemItem = QStringLiteral("TF_RecebimentoGadoDetalheRecebimentoPesagem");
 
 db::Connection& base() {
-    return framework::dataBase();
+    return db::connection();
 }
 
 db::Params params(std::initializer_list<std::pair<QString, db::Value>> list) {
@@ -80,7 +81,7 @@ bool vazio(const QLineEdit* edit) {
 
 void reopen(db::DataSet* q, std::initializer_list<std::pair<QString, db::Value>> values) {
     q->close();
-    framework::useDataBase(*q);
+    db::useConnection(*q);
     for (const auto& [name, value] : values)
         q->setParam(name, value);
     q->open();

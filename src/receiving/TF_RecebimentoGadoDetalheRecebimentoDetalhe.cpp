@@ -1,6 +1,7 @@
 #include "receiving/TF_RecebimentoGadoDetalheRecebimentoDetalhe.h"
 
 #include "db/Connection.h"
+#include "db/ConnectionRegistry.h"
 #include "frame/Guard.h"
 #include "frame/Routines.h"
 #include "framework/SqlClauses.h"
@@ -28,7 +29,7 @@ namespace sqls = sql::entrada;
 using vorna::Dialogs;
 
 db::Connection& base() {
-    return framework::dataBase();
+    return db::connection();
 }
 
 db::Params params(std::initializer_list<std::pair<QString, db::Value>> list) {
@@ -246,7 +247,7 @@ void TF_RecebimentoGadoDetalheRecebimentoDetalhe::FormShow() {
     // 3. A pending allocation is stored first (a "No" at the last closing left it there).
     if (editing(Q_Curral)) Q_Curral->post();
     Q_Curral->close();
-    framework::useDataBase(*Q_Curral);
+    db::useConnection(*Q_Curral);
     Q_Curral->setParam(QStringLiteral("ID_ITEM_RECEBIMENTO_GADO"),
                        valueOf(MainTable, QStringLiteral("ID_ITEM_RECEBIMENTO_GADO")));
     Q_Curral->open();
@@ -412,7 +413,7 @@ void TF_RecebimentoGadoDetalheRecebimentoDetalhe::SpeedButton4Click() {
     const db::Param* atual = Q_Curral->findParam(QStringLiteral("ID_ITEM_RECEBIMENTO_GADO"));
     if (!Q_Curral->active() || !atual || number(atual->value()) != number(item)) {
         Q_Curral->close();
-        framework::useDataBase(*Q_Curral);
+        db::useConnection(*Q_Curral);
         Q_Curral->setParam(QStringLiteral("ID_ITEM_RECEBIMENTO_GADO"), item);
         Q_Curral->open();
     }
