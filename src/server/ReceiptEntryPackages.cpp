@@ -6,8 +6,8 @@ namespace server {
 void registerReceiptEntryPackages(db::Connection& conn) {
     // INSERIR_ITENS_AUTOMATICO(order, receipt): for each species and breed the order bought,
     // an item of the head not yet received by the order's other receipts (nothing when all
-    // arrived). A receipt that already has items, or that belongs to another order, is an
-    // error: the items would be counted twice.
+    // arrived). A receipt of another order is an error; one that already has items is left
+    // as it is.
     conn.registerProcedure(
         QStringLiteral("vorna_pec.pkg_item_recebimento_gado.inserir_itens_automatico"),
         [](db::Connection& c, db::CallArgs& a) {
@@ -26,12 +26,12 @@ void registerReceiptEntryPackages(db::Connection& conn) {
                 throw db::DatabaseError(QStringLiteral("O recebimento %1 não pertence à ordem de compra %2.")
                                             .arg(recebimento.toInt())
                                             .arg(ordem.toInt()));
+            // A receipt that already has items gets nothing more: they would be counted twice.
             if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_PEC.ITEM_RECEBIMENTO_GADO\n"
                                         " WHERE ID_RECEBIMENTO_GADO = :RECEBIMENTO"),
                          chave)
                     .toInt() > 0)
-                throw db::DatabaseError(
-                    QStringLiteral("O recebimento %1 já tem itens.").arg(recebimento.toInt()));
+                return;
             const db::QueryResult itens = c.query(
                 QStringLiteral("SELECT I.ID_ESPECIE_GADO, I.ID_RACA,\n"
                                "       SUM(I.QUANTIDADE) -\n"

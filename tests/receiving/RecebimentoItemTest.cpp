@@ -151,6 +151,37 @@ TEST_F(ItemTest, AutomaticItemsFillAnEmptyReceiptOnceWhenTheItemsTabOpens) {
     EXPECT_EQ(shown, 0);
 }
 
+TEST_F(ItemTest, AutomaticItemsOnTheServerTakeOnlyWhatIsStillToComeAndRefuseAnotherOrdersReceipt) {
+    const qint64 receipt = storedReceipt();
+    const auto run = [&](qint64 order, qint64 rec) {
+        conn().execute(
+            QStringLiteral(
+                "BEGIN vorna_pec.pkg_item_recebimento_gado.inserir_itens_automatico(:O, :R); END;"),
+            db::Params{{QStringLiteral("O"), db::Value(order)}, {QStringLiteral("R"), db::Value(rec)}});
+    };
+    // Another order's receipt.
+    EXPECT_THROW(run(2, receipt), db::Error);
+    EXPECT_EQ(itemsOf(receipt), 0);
+    // 25 of the 40 head of species 1 came in an earlier receipt of the order.
+    const qint64 earlier = storedReceipt();
+    exec(QStringLiteral(
+             "INSERT INTO \"vorna_pec.item_recebimento_gado\"(id_item_recebimento_gado, id_recebimento_gado, "
+             "id_especie_gado, id_raca, quantidade) VALUES (99001, %1, 1, 1, 25)")
+             .arg(earlier));
+    run(1, receipt);
+    const db::QueryResult items =
+        rows(QStringLiteral("SELECT ID_ESPECIE_GADO, QUANTIDADE FROM "
+                            "VORNA_PEC.ITEM_RECEBIMENTO_GADO WHERE ID_RECEBIMENTO_GADO = %1 "
+                            "ORDER BY ID_ESPECIE_GADO")
+                 .arg(receipt));
+    ASSERT_EQ(items.rows.size(), 2u);
+    EXPECT_EQ(items.rows[0][1].toInt(), 15);
+    EXPECT_EQ(items.rows[1][1].toInt(), 20);
+    // A receipt with items is left as it is.
+    run(1, receipt);
+    EXPECT_EQ(itemsOf(receipt), 2);
+}
+
 TEST_F(ItemTest, PensTakeTheOrdersDefaultsAndNeverHoldMoreHeadThanTheItem) {
     exec(QStringLiteral(
         "UPDATE \"vorna_pec.ordem_compra_gado\" SET rastreado = 1 WHERE id_ordem_compra_gado = 1"));
