@@ -428,6 +428,24 @@ TEST_F(EntradaTest, WeighingTabFollowsTheWayTrucksAreWeighed) {
     });
 }
 
+TEST_F(EntradaTest, AClosedReceiptIsShownReadOnly) {
+    const qint64 receipt =
+        scalar(QStringLiteral("SELECT MIN(ID_RECEBIMENTO_GADO) FROM VORNA_PEC.RECEBIMENTO_GADO WHERE "
+                              "ID_ORDEM_COMPRA_GADO = 10 AND DATA_FECHAMENTO IS NOT NULL"))
+            .toInt();
+    ASSERT_GT(receipt, 0);
+    changeEntry(10, receipt, [&](Entrada& w) {
+        for (QLineEdit* e : std::initializer_list<QLineEdit*>{w.DBNumEdit1, w.DBNumEdit2, w.AdrockDBMaskEdit1,
+                                                              w.edtMotorista, w.DBEdit8, w.DBEditPecuarista})
+            EXPECT_TRUE(e->isReadOnly()) << e->objectName().toStdString();
+        for (QWidget* b :
+             std::initializer_list<QWidget*>{w.b_PesoBruto, w.b_Tara, w.b_Pesagem, w.DBCheckBox1})
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        EXPECT_FALSE(w.SpeedButton4->isEnabled());
+        EXPECT_FALSE(w.SpeedButton21->isEnabled());
+    });
+}
+
 TEST_F(EntradaTest, TicketLayoutsPrintTheWeighingAndThePens) {
     const db::QueryResult r = rows(QStringLiteral("SELECT R.ID_RECEBIMENTO_GADO, R.ID_ORDEM_COMPRA_GADO, "
                                                   "R.ID_PESAGEM_GADO FROM VORNA_PEC.RECEBIMENTO_GADO R "
