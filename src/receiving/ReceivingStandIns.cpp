@@ -11,6 +11,8 @@
 #include "framework/TF_DetailGrid5.h"
 #include "receiving/ReceivingChildWindows.h"
 #include "receiving/TF_RecebimentoGadoDetalhe.h"
+#include "receiving/TF_RecebimentoGadoDetalheRecebimento.h"
+#include "receiving/TF_RecebimentoGadoDetalheRecebimentoDetalhe.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -509,6 +511,13 @@ void registerStandInChildWindows() {
     registerStandInChildWindow(child::kNotaFiscalProdutor,
                                [](QWidget* owner) { return new NotaFiscalProdutor(owner); });
     registerStandInChildWindow(child::kFechamento, [](QWidget* owner) { return new Fechamento(owner); });
+    // The receipt weighing per item: until it is written, the plain item window of the entry.
+    registerStandInChildWindow(
+        QStringLiteral("TF_RecebimentoGadoDetalheRecebimentoPesagem"), [](QWidget* owner) -> QObject* {
+            TF_RecebimentoGadoDetalheRecebimento* entrada = F_RecebimentoGadoDetalheRecebimento();
+            if (!entrada) throw db::Error(QStringLiteral("A janela do recebimento não está aberta."));
+            return new TF_RecebimentoGadoDetalheRecebimentoDetalhe(*entrada, owner);
+        });
 }
 
 } // namespace receiving

@@ -5,6 +5,7 @@
 #include "receiving/TF_RecebimentoGado.h"
 #include "receiving/TF_RecebimentoGadoFechamento.h"
 #include "receiving/TF_RecebimentoGadoDetalhePesagem.h"
+#include "receiving/TF_RecebimentoGadoDetalheRecebimento.h"
 
 namespace receiving {
 
@@ -15,6 +16,7 @@ void registerWindows() {
                         [](QWidget* owner) { return new TF_RecebimentoGadoFechamento(owner); });
     registerChildWindow(child::kPesagem,
                         [](QWidget* owner) { return new TF_RecebimentoGadoDetalhePesagem(owner); });
+    registerReceiptEntryWindow();
 }
 
 } // namespace receiving

@@ -1,6 +1,7 @@
 #include "server/DemoPlant.h"
 
 #include "server/DemoReceiptClosing.h"
+#include "server/DemoReceiptEntry.h"
 #include "server/DemoReceivingDetail.h"
 #include "server/DemoSchedule.h"
 #include "server/DemoConferenciaDocumentacao.h"
@@ -690,6 +691,7 @@ DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
 
     addReceivingDetailDemo(conn, today);
     addReceiptClosingDemo(conn);
+    addReceiptEntryDemo(conn, today);
 
     // This station's peripherals: a virtual scale on a loopback TCP port (vorna-scale-sim).
     struct Scale {

@@ -5,6 +5,7 @@
 #include "server/LogonPackage.h"
 #include "server/PlantFile.h"
 #include "server/ReceiptClosingPackages.h"
+#include "server/ReceiptEntryPackages.h"
 #include "server/ReceivingPackages.h"
 #include "server/ScalePackages.h"
 #include "server/SchedulePackages.h"
@@ -170,6 +171,7 @@ void install(db::Connection& conn, const InstallOptions& options) {
     registerReceivingPackages(conn);
     registerLogon(conn);
     registerReceiptClosingPackages(conn);
+    registerReceiptEntryPackages(conn);
     db::integration_log::setAutonomousSessionFactory(autonomousSessionFor);
     detail::registerSchedulePackages(conn);
     if (!options.user.isEmpty()) conn.setUser(options.user);

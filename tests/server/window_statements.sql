@@ -868,7 +868,6 @@ SELECT ID_RACA
 -- @name TF_RecebimentoGadoDetalheRecebimento.ItensAutomatico
 -- @bind P_ID_ORDEM_COMPRA_GADO = 3
 -- @bind P_ID_RECEBIMENTO_GADO = 3
--- @waits vorna_pec.pkg_item_recebimento_gado.inserir_itens_automatico
 BEGIN
        vorna_pec.pkg_item_recebimento_gado.inserir_itens_automatico( :p_id_ordem_compra_gado, :p_id_recebimento_gado);
 END;
