@@ -3,6 +3,7 @@
 #include "db/IntegrationLog.h"
 #include "server/IntegrationLogPackage.h"
 #include "server/PlantFile.h"
+#include "server/ProducerInvoicePackages.h"
 #include "server/ReceivingPackages.h"
 #include "server/ScalePackages.h"
 #include "server/SchedulePackages.h"
@@ -149,6 +150,7 @@ void install(db::Connection& conn, const InstallOptions& options) {
     registerReceivingPackages(conn);
     db::integration_log::setAutonomousSessionFactory(autonomousSessionFor);
     detail::registerSchedulePackages(conn);
+    registerProducerInvoicePackages(conn);
     if (!options.user.isEmpty()) conn.setUser(options.user);
     if (schemaVersion(conn) >= 2) conn.setClockOffsetDays(clockOffsetSetting(conn));
     {
