@@ -264,6 +264,7 @@ QStringList PropriedadePecuarista() {
 
 QStringList ChaveAcesso() {
     return {QStringLiteral("SELECT est.codigo_orgao_sefaz,"),
+            QStringLiteral("       decode(pec.utiliza_cnpj_sefaz, 1, pec.cnpj, pec.cpf_cnpj) documento,"),
             QStringLiteral(
                 "       lpad(decode(pec.utiliza_cnpj_sefaz, 1, pec.cnpj, pec.cpf_cnpj), 14, '0') cpf_cnpj"),
             QStringLiteral("  FROM vorna_pec.propriedade_rural p,"),

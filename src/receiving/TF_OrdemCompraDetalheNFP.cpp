@@ -495,7 +495,12 @@ void TF_OrdemCompraDetalheNFP::Q_NotaFiscalBeforePost() {
             joined(sqls::ChaveAcesso()),
             params({{QStringLiteral("PROPRIEDADE_RURAL"), q.value(QStringLiteral("ID_PROPRIEDADE_RURAL"))}}));
         const int orgao = doc.empty() ? 0 : int(doc.value(0, QStringLiteral("CODIGO_ORGAO_SEFAZ")).toInt());
-        const QString cpfCnpj = doc.empty() ? QString() : doc.value(0, QStringLiteral("CPF_CNPJ")).toString();
+        // The key carries the document's digits; a registered document may be kept with its
+        // dots, slash and dash, which the padding to 14 would cut instead of dropping.
+        const QString cpfCnpj = doc.empty()
+                                    ? QString()
+                                    : vorna::DigitsOnly(doc.value(0, QStringLiteral("DOCUMENTO")).toString())
+                                          .rightJustified(14, u'0');
         const db::Value numero = q.value(QStringLiteral("Número Nota Fiscal"));
         const QString divergencia = VerificaChaveAcessoNFe(
             chave, orgao, cpfCnpj, q.value(QStringLiteral("Data Emissão")).toDateTime().date(),

@@ -1,5 +1,6 @@
 #include "server/DemoPlant.h"
 
+#include "server/DemoProducerInvoices.h"
 #include "server/DemoReceivingDetail.h"
 #include "server/DemoSchedule.h"
 #include "server/Loader.h"
@@ -686,6 +687,7 @@ DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
     link.execute();
 
     addReceivingDetailDemo(conn, today);
+    addProducerInvoiceDemo(conn, today);
 
     // This station's peripherals: a virtual scale on a loopback TCP port (vorna-scale-sim).
     struct Scale {
