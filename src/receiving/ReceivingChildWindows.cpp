@@ -1,3 +1,4 @@
+#include "db/ConnectionRegistry.h"
 #include "receiving/ReceivingChildWindows.h"
 
 #include "db/Connection.h"
@@ -59,7 +60,7 @@ db::Value UltimaConferenciaAssinatura(double id_ordem_compra_gado) {
     db::Params p;
     p.set(QStringLiteral("ID_ORDEM_COMPRA_GADO"), id_ordem_compra_gado);
     const db::QueryResult r =
-        framework::dataBase().query(sql::detalhe::UltimaConferenciaAssinatura().join(u'\n'), p);
+        db::connection().query(sql::detalhe::UltimaConferenciaAssinatura().join(u'\n'), p);
     return r.empty() ? db::Value() : r.rows[0][0];
 }
 

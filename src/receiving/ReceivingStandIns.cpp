@@ -2,6 +2,7 @@
 // registers under the class name the real window will take, answers the same calls and edits
 // the same data, so that the detail and its users work end to end. A real window registered
 // under the same name replaces its stand-in.
+#include "db/ConnectionRegistry.h"
 #include "db/Connection.h"
 #include "frame/Guard.h"
 #include "frame/Routines.h"
@@ -90,7 +91,7 @@ public:
     void ConferirAssinatura(double id_ordem_compra) override {
         id_recebimento_gado_assinatura = db::Value();
         documentacao_aceita = conferencia_cancelada = conferencia_exigida = inserir_recebimento = false;
-        const db::QueryResult r = framework::dataBase().query(
+        const db::QueryResult r = db::connection().query(
             QStringLiteral(
                 "SELECT NVL(D.EXIGE_CONFERENCIA_ASSINATURA, 0) EXIGE\n"
                 "  FROM VORNA_PEC.ORDEM_COMPRA_GADO O\n"
@@ -215,7 +216,7 @@ public:
     void DBEditPecuaristaExit() {
         db::DataSet& q = *MainTable;
         if (!editing(&q)) return;
-        const db::QueryResult r = framework::dataBase().query(
+        const db::QueryResult r = db::connection().query(
             QStringLiteral("SELECT e.nome, e.id_entidade\n"
                            "  FROM VORNA_VEN.ENTIDADE e\n"
                            " WHERE e.codigo_entidade = :CODIGO"),
@@ -329,7 +330,7 @@ public:
     explicit NotaFiscalProdutor(QWidget* owner) : TF_DetailGrid5(owner) {
         setObjectName(QStringLiteral("F_OrdemCompraDetalheNFP"));
         setWindowTitle(QStringLiteral("Notas Fiscais dos Produtores"));
-        Q_NotaFiscal = new db::DataSet(&framework::dataBase(), this);
+        Q_NotaFiscal = new db::DataSet(&db::connection(), this);
         Q_NotaFiscal->setObjectName(QStringLiteral("Q_NotaFiscal"));
         Q_NotaFiscal->setSql(QStringList{
             QStringLiteral(
@@ -372,7 +373,7 @@ public:
         Q_NotaFiscal->events().beforeDelete = [](db::DataSet& q) {
             const db::Params key =
                 params({{QStringLiteral("ID"), q.value(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR"))}});
-            db::Connection& c = framework::dataBase();
+            db::Connection& c = db::connection();
             c.execute(QStringLiteral(
                           "DELETE FROM VORNA_PEC.ATESTADO_SANITARIO WHERE ID_NOTA_FISCAL_PRODUTOR = :ID"),
                       key);
@@ -480,7 +481,7 @@ public:
         }
         d.Q_Transacao->close();
         d.Q_Transacao->open();
-        db::Connection& c = framework::dataBase();
+        db::Connection& c = db::connection();
         db::Transaction tx(c);
         const double ordem = double(d.numeroOrdemCompra());
         try {

@@ -1,3 +1,4 @@
+#include "db/ConnectionRegistry.h"
 #include "receiving/TF_OrdemCompraDetalheNFP.h"
 
 #include "db/Connection.h"
@@ -26,7 +27,7 @@ namespace sqls = sql::nfp;
 using vorna::Dialogs;
 
 db::Connection& conn() {
-    return framework::dataBase();
+    return db::connection();
 }
 
 db::Params params(std::initializer_list<std::pair<QString, db::Value>> list) {
@@ -85,7 +86,7 @@ void onEnter(QWidget* w, std::function<void()> f) {
 
 TF_OrdemCompraDetalheNFP::TF_OrdemCompraDetalheNFP(QWidget* parent) : TCF_OrdemCompraNFP(parent) {
     for (db::DataSet* q : dataSets())
-        framework::useDataBase(*q);
+        db::useConnection(*q);
     Q_NotaFiscal->events().afterInsert = [this](db::DataSet&) { Q_NotaFiscalAfterInsert(); };
     Q_NotaFiscal->events().afterOpen = [this](db::DataSet&) { Q_NotaFiscalAfterOpen(); };
     Q_NotaFiscal->events().beforePost = [this](db::DataSet&) { Q_NotaFiscalBeforePost(); };

@@ -1,3 +1,4 @@
+#include "db/ConnectionRegistry.h"
 #include "receiving/TF_OrdemCompraDetalheNFPItem.h"
 
 #include "db/Connection.h"
@@ -107,7 +108,7 @@ void TF_OrdemCompraDetalheNFPItem::DBEdit1Exit() {
         i.fieldByName(QStringLiteral("Espécie")).clear();
         return;
     }
-    const db::QueryResult r = framework::dataBase().query(
+    const db::QueryResult r = db::connection().query(
         sql::nfp::Especie().join(u'\n'), db::Params{{QStringLiteral("ID_ESPECIE_GADO"), codigo}});
     if (r.empty() || r.value(0, QStringLiteral("ATIVO")).toInt() == 0) {
         const QString descricao = r.empty() ? QString() : r.value(0, QStringLiteral("DESCRICAO")).toString();

@@ -1,3 +1,4 @@
+#include "db/ConnectionRegistry.h"
 #include "receiving/TF_RecebimentoGadoDetalhe.h"
 
 #include "db/Connection.h"
@@ -101,8 +102,8 @@ TF_RecebimentoGadoDetalhe::~TF_RecebimentoGadoDetalhe() {
 void TF_RecebimentoGadoDetalhe::FormCreate() {
     g_detail = this;
     for (db::DataSet* q : dataSets())
-        framework::useDataBase(*q);
-    quorvaneAPI = std::make_unique<integrations::tQuorvaneApi>(framework::dataBase());
+        db::useConnection(*q);
+    quorvaneAPI = std::make_unique<integrations::tQuorvaneApi>(db::connection());
 
     // Parameter and computed-column types: the engine knows only what tables declare.
     const auto setTypes = [](db::DataSet* q, std::initializer_list<const char*> names, db::FieldType type) {
@@ -320,7 +321,7 @@ void TF_RecebimentoGadoDetalhe::HabilitaRecebimentoAberto(bool aberto) {
 }
 
 bool TF_RecebimentoGadoDetalhe::VerificaExisteEscalaAbate() {
-    const db::QueryResult r = framework::dataBase().query(
+    const db::QueryResult r = db::connection().query(
         sqls::VerificaExisteEscalaAbate().join(u'\n'),
         params({{QStringLiteral("ID_ORDEM_COMPRA_GADO"), double(numeroOrdemCompra())}}));
     return !r.empty() && r.value(0, QStringLiteral("EXISTE")).toInt() == 1;
@@ -539,7 +540,7 @@ bool TF_RecebimentoGadoDetalhe::editorVazio(IRecebimentoEntrada::Editor which, c
 
 void TF_RecebimentoGadoDetalhe::Q_RecebimentoBeforePost() {
     db::DataSet& q = *Q_Recebimento;
-    db::Connection& c = framework::dataBase();
+    db::Connection& c = db::connection();
     const auto value = [&q](const QString& field) { return q.fieldByName(field).value(); };
     const auto set = [&q](const QString& field, const db::Value& v) { q.fieldByName(field).setValue(v); };
     using E = IRecebimentoEntrada::Editor;
@@ -740,7 +741,7 @@ bool TF_RecebimentoGadoDetalhe::ValidaVeiculo() {
     const db::Value uf = q.fieldByName(QStringLiteral("UF Placa")).value();
     bool ativo = false;
     if ((hasText(placa) || hasText(uf)) && editing(&q)) {
-        const db::QueryResult r = framework::dataBase().query(
+        const db::QueryResult r = db::connection().query(
             sqls::Veiculo().join(u'\n'),
             params({{QStringLiteral("PLACA"), placa}, {QStringLiteral("UF_PLACA"), uf}}));
         if (!r.empty()) {
@@ -790,7 +791,7 @@ void TF_RecebimentoGadoDetalhe::Q_TotalNotaAfterOpen() {
 
 void TF_RecebimentoGadoDetalhe::Q_NotaFiscalAfterOpen() {
     const db::QueryResult mascara =
-        framework::dataBase().query(sqls::MascaraNumeroDocumento().join(u'\n'),
+        db::connection().query(sqls::MascaraNumeroDocumento().join(u'\n'),
                                     params({{QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa()}}));
     const db::Value pais = vorna::GetSystemParameter(QStringLiteral("CODIGO_PAIS_EMPRESA"));
     if (!pais.isNull() && pais.toDouble() == 5860 && !mascara.empty()) {
@@ -846,13 +847,13 @@ void TF_RecebimentoGadoDetalhe::SpeedButton11Click(QObject* Sender) {
             window->AlteraRegistro(nfp->Q_NotaFiscal);
         } else if (Sender == SpeedButton13) {
             db::DataSet& nota = *nfp->Q_NotaFiscal;
-            framework::useDataBase(nota);
+            db::useConnection(nota);
             nota.close();
             nota.setParam(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR"), notaAtual);
             nota.open();
             if (nota.isEmpty()) return;
             const db::QueryResult ref =
-                framework::dataBase().query(sqls::NotaEntradaDaNotaProdutor().join(u'\n'),
+                db::connection().query(sqls::NotaEntradaDaNotaProdutor().join(u'\n'),
                                             params({{QStringLiteral("ID_NOTA_FISCAL_PRODUTOR"), notaAtual}}));
             if (!ref.empty()) {
                 const auto texto = [&ref](const char* column) {
@@ -895,7 +896,7 @@ void TF_RecebimentoGadoDetalhe::B_FecharRecebimentoClick() {
 }
 
 void TF_RecebimentoGadoDetalhe::FecharReabrirRecebimento(double idOrdemCompraGado, const QString& operacao) {
-    framework::dataBase().execute(sqls::FecharReabrirRecebimento().join(u'\n'),
+    db::connection().execute(sqls::FecharReabrirRecebimento().join(u'\n'),
                                   params({{QStringLiteral("ID_ORDEM_COMPRA_GADO"), idOrdemCompraGado},
                                           {QStringLiteral("OPERACAO"), operacao}}));
     HabilitaRecebimentoAberto(operacao != u"F");
@@ -903,7 +904,7 @@ void TF_RecebimentoGadoDetalhe::FecharReabrirRecebimento(double idOrdemCompraGad
 
 void TF_RecebimentoGadoDetalhe::ValidaRecebimentoIntegracao(double idOrdemCompraGado) {
     const db::QueryResult r =
-        framework::dataBase().query(sqls::RecebimentoIntegracao().join(u'\n'),
+        db::connection().query(sqls::RecebimentoIntegracao().join(u'\n'),
                                     params({{QStringLiteral("ID_ORDEM_COMPRA_GADO"), idOrdemCompraGado}}));
     if (!r.empty() && !r.rows[0][0].isNull())
         recusa(QStringLiteral(
