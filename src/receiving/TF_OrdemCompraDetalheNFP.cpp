@@ -1,7 +1,7 @@
-#include "db/ConnectionRegistry.h"
 #include "receiving/TF_OrdemCompraDetalheNFP.h"
 
 #include "db/Connection.h"
+#include "db/ConnectionRegistry.h"
 #include "frame/Guard.h"
 #include "frame/Routines.h"
 #include "frame/Text.h"
@@ -569,10 +569,12 @@ void TF_OrdemCompraDetalheNFP::SpeedButton14Click(QObject* Sender) {
         (exclui && !SpeedButton16->isEnabled()))
         return;
     if (editing(Q_NotaFiscal)) {
+        const bool nova = Q_NotaFiscal->state() == db::DataSet::State::Insert;
         ExecutaOnExit();
         Grava();
         Altera();
-        abreItensECertificados(idNota());
+        // Only a header written now has items to read; otherwise the chosen item stays current.
+        if (nova) abreItensECertificados(idNota());
     }
     if ((altera || exclui) && Q_ItemNotaFiscal->isEmpty()) return;
     TF_OrdemCompraDetalheNFPItem item(*this);

@@ -1,7 +1,7 @@
-#include "db/ConnectionRegistry.h"
 #include "receiving/TF_OrdemCompraDetalheNFPItem.h"
 
 #include "db/Connection.h"
+#include "db/ConnectionRegistry.h"
 #include "frame/Guard.h"
 #include "framework/SqlClauses.h"
 #include "framework/TF_PesquisaGlobal5.h"
@@ -108,8 +108,8 @@ void TF_OrdemCompraDetalheNFPItem::DBEdit1Exit() {
         i.fieldByName(QStringLiteral("Espécie")).clear();
         return;
     }
-    const db::QueryResult r = db::connection().query(
-        sql::nfp::Especie().join(u'\n'), db::Params{{QStringLiteral("ID_ESPECIE_GADO"), codigo}});
+    const db::QueryResult r = db::connection().query(sql::nfp::Especie().join(u'\n'),
+                                                     db::Params{{QStringLiteral("ID_ESPECIE_GADO"), codigo}});
     if (r.empty() || r.value(0, QStringLiteral("ATIVO")).toInt() == 0) {
         const QString descricao = r.empty() ? QString() : r.value(0, QStringLiteral("DESCRICAO")).toString();
         vorna::dialogs().message(QStringLiteral("Atenção! Esta espécie ") + descricao +

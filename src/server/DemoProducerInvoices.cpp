@@ -100,11 +100,10 @@ void addProducerInvoiceDemo(db::Connection& conn, double today) {
     const QDate dia = db::fromDayNumber(emissao).date();
     const qint64 numero = 45871;
     // State, year and month, issuer, model 55, series 001, number, issue type 1, the code.
-    const QString inicio = QStringLiteral("%1%2%355001%41%5")
-                               .arg(sefaz.toInt(), 2, 10, QLatin1Char('0'))
-                               .arg(dia.toString(QStringLiteral("yyMM")), documento)
-                               .arg(numero, 9, 10, QLatin1Char('0'))
-                               .arg(QStringLiteral("00045871"));
+    const QString inicio = QStringLiteral("%1").arg(sefaz.toInt(), 2, 10, QLatin1Char('0')) +
+                           dia.toString(QStringLiteral("yyMM")) + documento + QStringLiteral("55001") +
+                           QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) +
+                           QStringLiteral("100045871");
     const QString chave = inicio + QString::number(nfeKeyCheckDigit(inicio));
     const int64_t id =
         scalar(conn, QStringLiteral("SELECT COALESCE(MAX(id_nota_fiscal_produtor), 0) + 1 FROM "

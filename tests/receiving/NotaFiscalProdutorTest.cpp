@@ -8,8 +8,12 @@
 #include "receiving/RegisterWindows.h"
 #include "receiving/TF_OrdemCompraDetalheNFP.h"
 #include "receiving/TF_OrdemCompraDetalheNFPItem.h"
+#include "support/PrintTo.h"
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTabWidget>
 
 namespace receiving::test {
 
@@ -30,6 +34,10 @@ void leave(framework::DBControl* c) {
 } // namespace
 
 class NotaFiscalProdutor : public DetalhePlant {
+public:
+    // What the tables of cases below use.
+    void sql(const QString& text) { exec(text); }
+
 protected:
     void SetUp() override {
         DetalhePlant::SetUp();
@@ -38,12 +46,14 @@ protected:
         receiving::registerWindows();
     }
 
+public:
     // The document the order's producer is registered with, as its keys carry it.
     QString documento(qint64 order) {
         return vorna::DigitsOnly(
-                   scalar(QStringLiteral("SELECT P.CPF_CNPJ FROM VORNA_PEC.PECUARISTA P JOIN "
-                                         "VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ENTIDADE_PROPRIETARIO = P.ID_ENTIDADE "
-                                         "WHERE O.ID_ORDEM_COMPRA_GADO = :ID"),
+                   scalar(QStringLiteral(
+                              "SELECT P.CPF_CNPJ FROM VORNA_PEC.PECUARISTA P JOIN "
+                              "VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ENTIDADE_PROPRIETARIO = P.ID_ENTIDADE "
+                              "WHERE O.ID_ORDEM_COMPRA_GADO = :ID"),
                           db::Params{{QStringLiteral("ID"), db::Value(order)}})
                        .toString())
             .rightJustified(14, u'0');
@@ -51,12 +61,12 @@ protected:
 
     // A valid key (modulus-11 digit) for what is typed.
     static QString chave(int estado, const QDate& emissao, const QString& doc, int serie, qint64 numero) {
-        const QString first = QStringLiteral("%1%2%355%4%51%6")
-                                  .arg(estado, 2, 10, QLatin1Char('0'))
-                                  .arg(emissao.toString(QStringLiteral("yyMM")), doc)
-                                  .arg(serie, 3, 10, QLatin1Char('0'))
-                                  .arg(numero, 9, 10, QLatin1Char('0'))
-                                  .arg(QStringLiteral("12345678"));
+        // State, year and month, issuer, model 55, series, number, issue type 1, the code.
+        const QString first = QStringLiteral("%1").arg(estado, 2, 10, QLatin1Char('0')) +
+                              emissao.toString(QStringLiteral("yyMM")) + doc + QStringLiteral("55") +
+                              QStringLiteral("%1").arg(serie, 3, 10, QLatin1Char('0')) +
+                              QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) +
+                              QStringLiteral("112345678");
         int sum = 0, weight = 2;
         for (qsizetype i = first.size() - 1; i >= 0; --i) {
             sum += first[i].digitValue() * weight;
@@ -67,6 +77,7 @@ protected:
 
     QDate hoje() { return db::fromDayNumber(conn().serverNow()).date(); }
 
+protected:
     // The model as the clerk picks it in the combo.
     static void modelo(TF_OrdemCompraDetalheNFP* w, int modelo) {
         framework::DBLookupComboBox* c = w->DBLookupComboBox1;
@@ -113,9 +124,10 @@ protected:
                             db::Params{{QStringLiteral("N"), db::Value(numero)}});
     }
     db::QueryResult itens(const db::Value& id) {
-        return conn().query(QStringLiteral("SELECT * FROM VORNA_PEC.ITEM_NOTA_FISCAL_PRODUTOR WHERE "
-                                           "ID_NOTA_FISCAL_PRODUTOR = :ID ORDER BY ID_ITEM_NOTA_FISCAL_PRODUTOR"),
-                            db::Params{{QStringLiteral("ID"), id}});
+        return conn().query(
+            QStringLiteral("SELECT * FROM VORNA_PEC.ITEM_NOTA_FISCAL_PRODUTOR WHERE "
+                           "ID_NOTA_FISCAL_PRODUTOR = :ID ORDER BY ID_ITEM_NOTA_FISCAL_PRODUTOR"),
+            db::Params{{QStringLiteral("ID"), id}});
     }
 };
 
@@ -139,7 +151,8 @@ TEST_F(NotaFiscalProdutor, ClerkRecordsAnElectronicInvoiceWithTwoItems) {
         EXPECT_FALSE(n->Panel_Timbrado->isVisible());
         cabecalhoNFe(n, 778001);
 
-        for (const auto& [especie, quantidade, valor] : {std::tuple{2, 30, 1000.55}, std::tuple{3, 12, 2000.0}}) {
+        for (const auto& [especie, quantidade, valor] :
+             {std::tuple{2, 30, 1000.55}, std::tuple{3, 12, 2000.0}}) {
             onChild([&, especie = especie, quantidade = quantidade, valor = valor](QWidget* iw) {
                 EXPECT_EQ(iw->windowTitle(), QStringLiteral("Itens das Notas Fiscais dos Produtores"));
                 digitaItem(iw, especie, quantidade, valor, 12);
@@ -177,27 +190,32 @@ TEST_F(NotaFiscalProdutor, ClerkRecordsAnElectronicInvoiceWithTwoItems) {
     // The detail's tab lists it with its totals.
     EXPECT_EQ(d.Q_NotaFiscal->recordCount(), antes + 1);
     ASSERT_TRUE(d.Q_NotaFiscal->locate(QStringLiteral("Número Nota Fiscal"), db::Value(778001)));
-    EXPECT_EQ(d.Q_NotaFiscal->fieldByName(QStringLiteral("Valor Total")).displayText(), QStringLiteral("3.000,55"));
-    EXPECT_EQ(d.Q_NotaFiscal->fieldByName(QStringLiteral("Valor Icms")).displayText(), QStringLiteral("360,06"));
+    EXPECT_EQ(d.Q_NotaFiscal->fieldByName(QStringLiteral("Valor Total")).displayText(),
+              QStringLiteral("3.000,55"));
+    EXPECT_EQ(d.Q_NotaFiscal->fieldByName(QStringLiteral("Valor Icms")).displayText(),
+              QStringLiteral("360,06"));
     const double geral =
-        scalar(QStringLiteral("SELECT SUM(VALOR_TOTAL) FROM VORNA_PEC.NOTA_FISCAL_PRODUTOR N WHERE "
-                              "ID_ORDEM_COMPRA_GADO = 3 AND EXISTS (SELECT 1 FROM VORNA_PEC.ITEM_NOTA_FISCAL_PRODUTOR I "
-                              "WHERE I.ID_NOTA_FISCAL_PRODUTOR = N.ID_NOTA_FISCAL_PRODUTOR)"))
+        scalar(QStringLiteral(
+                   "SELECT SUM(VALOR_TOTAL) FROM VORNA_PEC.NOTA_FISCAL_PRODUTOR N WHERE "
+                   "ID_ORDEM_COMPRA_GADO = 3 AND EXISTS (SELECT 1 FROM VORNA_PEC.ITEM_NOTA_FISCAL_PRODUTOR I "
+                   "WHERE I.ID_NOTA_FISCAL_PRODUTOR = N.ID_NOTA_FISCAL_PRODUTOR)"))
             .toDouble();
     EXPECT_EQ(d.Q_TotalNota->value(QStringLiteral("Valor Total Geral")).toDouble(), geral);
-    EXPECT_EQ(d.DBText_NotaValor->text(), d.Q_TotalNota->fieldByName(QStringLiteral("Valor Total Geral")).displayText());
+    EXPECT_EQ(d.DBText_NotaValor->text(),
+              d.Q_TotalNota->fieldByName(QStringLiteral("Valor Total Geral")).displayText());
 }
 
 // The window's ICMS is the database's TRUNC(base x rate / 100, 2), to the cent.
 TEST_F(NotaFiscalProdutor, IcmsAgreesWithTheDatabasesTruncation) {
     TF_OrdemCompraDetalheNFP w;
-    for (const auto& [base, aliquota] : {std::pair{1000.55, 12.0}, std::pair{94500.55, 12.0}, std::pair{33.33, 17.0},
-                                         std::pair{0.29, 100.0}, std::pair{1234567.89, 18.0}}) {
+    for (const auto& [base, aliquota] :
+         {std::pair{1000.55, 12.0}, std::pair{94500.55, 12.0}, std::pair{33.33, 17.0}, std::pair{0.29, 100.0},
+          std::pair{1234567.89, 18.0}}) {
         SCOPED_TRACE(testing::Message() << base << " a " << aliquota);
-        const db::Value banco = scalar(QStringLiteral("SELECT trunc(( :valor_total  *  :aliquota ) /100   ,2) "
-                                                      "VALOR_ICMS FROM DUAL"),
-                                       db::Params{{QStringLiteral("VALOR_TOTAL"), base},
-                                                  {QStringLiteral("ALIQUOTA"), aliquota}});
+        const db::Value banco =
+            scalar(QStringLiteral("SELECT trunc(( :valor_total  *  :aliquota ) /100   ,2) "
+                                  "VALOR_ICMS FROM DUAL"),
+                   db::Params{{QStringLiteral("VALOR_TOTAL"), base}, {QStringLiteral("ALIQUOTA"), aliquota}});
         EXPECT_EQ(w.Valor_ICMS(aliquota, base).toDouble(), banco.toDouble());
     }
     EXPECT_EQ(w.Valor_ICMS(12.0, 1000.55).toDouble(), 120.06);
@@ -212,34 +230,40 @@ TEST_F(NotaFiscalProdutor, OperationNatureFollowsTheStatesAndIsRequired) {
         SCOPED_TRACE(c.order);
         TF_RecebimentoGadoDetalhe& d = open(c.order);
         onChild([&](QWidget* w) {
-            EXPECT_EQ(nfp(w)->Q_NotaFiscal->value(QStringLiteral("Código Natureza Operação")).toInt(), c.natureza);
+            EXPECT_EQ(nfp(w)->Q_NotaFiscal->value(QStringLiteral("Código Natureza Operação")).toInt(),
+                      c.natureza);
         });
         d.SpeedButton11->trigger();
     }
     // Without the out-of-state nature the insert is refused before the window shows.
-    exec(QStringLiteral("UPDATE \"vorna_pec.parametros\" SET natureza_fora_estado = NULL WHERE codigo_empresa = 1"));
+    exec(QStringLiteral(
+        "UPDATE \"vorna_pec.parametros\" SET natureza_fora_estado = NULL WHERE codigo_empresa = 1"));
     TF_RecebimentoGadoDetalhe& d = open(3);
     dialogs->clear();
     const qint64 notas = count(QStringLiteral("VORNA_PEC.NOTA_FISCAL_PRODUTOR"));
     d.SpeedButton11->trigger();
     EXPECT_TRUE(dialogs->modals().empty());
-    EXPECT_EQ(messageTexts(),
-              QStringList{QStringLiteral(
-                  "Natureza Operação Fora do Estado não esta parametrizada! Verifique em parâmetros Compra Gado Aba "
-                  "\"Faturamento\" - \"Natureza da Operação / Categoria\" - \"Faturamento Entrada\" - \"Natureza "
-                  "Operação\".")});
+    EXPECT_EQ(
+        messageTexts(),
+        QStringList{QStringLiteral(
+            "Natureza Operação Fora do Estado não esta parametrizada! Verifique em parâmetros Compra Gado "
+            "Aba "
+            "\"Faturamento\" - \"Natureza da Operação / Categoria\" - \"Faturamento Entrada\" - \"Natureza "
+            "Operação\".")});
     EXPECT_EQ(count(QStringLiteral("VORNA_PEC.NOTA_FISCAL_PRODUTOR")), notas);
     // The same for the in-state nature.
-    exec(QStringLiteral("UPDATE \"vorna_pec.parametros\" SET natureza_dentro_estado = NULL WHERE codigo_empresa = 1"));
+    exec(QStringLiteral(
+        "UPDATE \"vorna_pec.parametros\" SET natureza_dentro_estado = NULL WHERE codigo_empresa = 1"));
     open(1);
     dialogs->clear();
     detail().SpeedButton11->trigger();
     EXPECT_TRUE(dialogs->modals().empty());
-    EXPECT_EQ(messageTexts(),
-              QStringList{QStringLiteral(
-                  "Natureza Operação Dentro do Estado não parametrizada! Verifique em parâmetros Compra Gado Aba "
-                  "\"Faturamento\" - \"Natureza da Operação / Categoria\" - \"Faturamento Entrada\" - \"Natureza "
-                  "Operação\".")});
+    EXPECT_EQ(
+        messageTexts(),
+        QStringList{QStringLiteral(
+            "Natureza Operação Dentro do Estado não parametrizada! Verifique em parâmetros Compra Gado Aba "
+            "\"Faturamento\" - \"Natureza da Operação / Categoria\" - \"Faturamento Entrada\" - \"Natureza "
+            "Operação\".")});
 }
 
 // Each check of the header's save, in its order: the message, nothing written, the window open
@@ -274,8 +298,9 @@ TEST_F(NotaFiscalProdutor, HeaderChecksRefuseTheSave) {
          [](NotaFiscalProdutor&, TF_OrdemCompraDetalheNFP* w) {
              set(*w->Q_NotaFiscal, QStringLiteral("Código Natureza Operação"), 1901);
          },
-         QStringLiteral("Grupo de ICMS não cadastrado para Natureza Operação 1901 e região da propriedade rural! "
-                        "Verifique o cadastro de Grupo de ICMS. ")},
+         QStringLiteral(
+             "Grupo de ICMS não cadastrado para Natureza Operação 1901 e região da propriedade rural! "
+             "Verifique o cadastro de Grupo de ICMS. ")},
         {"electronic without key",
          [](NotaFiscalProdutor&, TF_OrdemCompraDetalheNFP* w) {
              set(*w->Q_NotaFiscal, QStringLiteral("CHAVE_ACESSO"), db::Value());
@@ -283,22 +308,26 @@ TEST_F(NotaFiscalProdutor, HeaderChecksRefuseTheSave) {
          QStringLiteral("A chave de acesso deve ser informada quando espécie for NFe! ")},
         {"key of another issuer",
          [](NotaFiscalProdutor& t, TF_OrdemCompraDetalheNFP* w) {
-             set(*w->Q_NotaFiscal, QStringLiteral("CHAVE_ACESSO"), chave(51, t.hoje(), QStringLiteral("00000000000191"), 1, 778002));
+             set(*w->Q_NotaFiscal, QStringLiteral("CHAVE_ACESSO"),
+                 chave(51, t.hoje(), QStringLiteral("00000000000191"), 1, 778002));
          },
-         QStringLiteral("O CNPJ 00000000000191 informado na chave de acesso diverge do CNPJ/CPF cadastrado na "
-                        "Propriedade rural ou Entidade ") +
+         QStringLiteral(
+             "O CNPJ 00000000000191 informado na chave de acesso diverge do CNPJ/CPF cadastrado na "
+             "Propriedade rural ou Entidade ") +
              documento(3) + QStringLiteral(" !")},
         {"key of another number",
          [](NotaFiscalProdutor& t, TF_OrdemCompraDetalheNFP* w) {
-             set(*w->Q_NotaFiscal, QStringLiteral("CHAVE_ACESSO"), chave(51, t.hoje(), t.documento(3), 1, 778003));
+             set(*w->Q_NotaFiscal, QStringLiteral("CHAVE_ACESSO"),
+                 chave(51, t.hoje(), t.documento(3), 1, 778003));
          },
-         QStringLiteral("Divergencia entre Chave de Acesso e Informação Digitada na Nota: \n   Número inválido\nPor "
-                        "Favor Corrija a Informação e Tente Novamente!\n")},
+         QStringLiteral(
+             "Divergencia entre Chave de Acesso e Informação Digitada na Nota: \n   Número inválido\nPor "
+             "Favor Corrija a Informação e Tente Novamente!\n")},
         {"inactive producer",
          [](NotaFiscalProdutor& t, TF_OrdemCompraDetalheNFP*) {
-             t.exec(QStringLiteral("UPDATE \"vorna_ven.entidade\" SET ativa = 0 WHERE id_entidade = (SELECT "
-                                   "id_entidade_proprietario FROM \"vorna_pec.ordem_compra_gado\" WHERE "
-                                   "id_ordem_compra_gado = 3)"));
+             t.sql(QStringLiteral("UPDATE \"vorna_ven.entidade\" SET ativa = 0 WHERE id_entidade = (SELECT "
+                                  "id_entidade_proprietario FROM \"vorna_pec.ordem_compra_gado\" WHERE "
+                                  "id_ordem_compra_gado = 3)"));
          },
          QStringLiteral("Atenção! Esse Pecuarista encontra-se inativado no Sistema. Verificar o Cadastro de "
                         "Entidades! ")},
@@ -390,7 +419,8 @@ TEST_F(NotaFiscalProdutor, ItemAndHeaderTotalsAreSavedTogetherOrNotAtAll) {
             set(q, QStringLiteral("CHAVE_ACESSO"), certa);
 
             // Every statement of the save may fail.
-            for (int k = 1;; ++k) {
+            int k = 1;
+            for (;; ++k) {
                 SCOPED_TRACE(k);
                 bool fired = false;
                 dialogs->clear();
@@ -409,6 +439,7 @@ TEST_F(NotaFiscalProdutor, ItemAndHeaderTotalsAreSavedTogetherOrNotAtAll) {
                 EXPECT_EQ(i.state(), db::DataSet::State::Edit);
                 EXPECT_TRUE(editingState(q));
             }
+            EXPECT_GT(k, 10); // the walk went through the item's and the header's statements
             EXPECT_FALSE(iw->isVisible());
             ASSERT_EQ(itens(id).rows.size(), 1u);
             EXPECT_EQ(itens(id).value(0, QStringLiteral("VALOR_ICMS")).toDouble(), 120.06);
@@ -431,7 +462,8 @@ TEST_F(NotaFiscalProdutor, HeaderSaveFailingAtEachStatementWritesNothing) {
         TF_OrdemCompraDetalheNFP* n = nfp(w);
         cabecalhoNFe(n, 778030);
         set(*n->Q_NotaFiscal, QStringLiteral("Valor Total"), 10.0);
-        for (int k = 1;; ++k) {
+        int k = 1;
+        for (;; ++k) {
             SCOPED_TRACE(k);
             bool fired = false;
             {
@@ -442,9 +474,18 @@ TEST_F(NotaFiscalProdutor, HeaderSaveFailingAtEachStatementWritesNothing) {
             if (!fired) break;
             ASSERT_LT(k, 200);
             EXPECT_TRUE(w->isVisible());
-            EXPECT_TRUE(nota(778030).empty());
+            if (!nota(778030).empty()) {
+                // Past the commit only the closing's reads are left: the invoice is whole and
+                // saved, the window stays open after the error and closes on the next try.
+                EXPECT_FALSE(n->Q_NotaFiscal->updatesPending());
+                dialogs->clear();
+                click(w, "B_Grava");
+                EXPECT_TRUE(messageTexts().isEmpty());
+                break;
+            }
             EXPECT_TRUE(editingState(*n->Q_NotaFiscal));
         }
+        EXPECT_GT(k, 5);
         EXPECT_FALSE(w->isVisible());
     });
     d.SpeedButton11->trigger();
@@ -455,8 +496,9 @@ TEST_F(NotaFiscalProdutor, HeaderSaveFailingAtEachStatementWritesNothing) {
 // window stays open until the total is corrected.
 TEST_F(NotaFiscalProdutor, ClosingWithItemsThatDoNotMatchTheTotalKeepsTheWindowOpen) {
     TF_RecebimentoGadoDetalhe& d = open(3);
-    const db::Value id = scalar(QStringLiteral("SELECT ID_NOTA_FISCAL_PRODUTOR FROM VORNA_PEC.NOTA_FISCAL_PRODUTOR "
-                                               "WHERE NUMERO_NOTA_FISCAL_PRODUTOR = 45871"));
+    const db::Value id =
+        scalar(QStringLiteral("SELECT ID_NOTA_FISCAL_PRODUTOR FROM VORNA_PEC.NOTA_FISCAL_PRODUTOR "
+                              "WHERE NUMERO_NOTA_FISCAL_PRODUTOR = 45871"));
     ASSERT_FALSE(id.isNull());
     ASSERT_TRUE(d.Q_NotaFiscal->locate(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR"), id));
     onChild([&](QWidget* w) {
@@ -472,8 +514,9 @@ TEST_F(NotaFiscalProdutor, ClosingWithItemsThatDoNotMatchTheTotalKeepsTheWindowO
         dialogs->clear();
         w->close();
         EXPECT_TRUE(w->isVisible());
-        EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("O Total dos Itens (R$ 94500,55) não confere com o "
-                                                             "Valor Total da Nota (R$ 132300,55)! ")});
+        EXPECT_EQ(messageTexts(),
+                  QStringList{QStringLiteral("O Total dos Itens (R$ 94500,55) não confere com o "
+                                             "Valor Total da Nota (R$ 132300,55)! ")});
         EXPECT_EQ(n->Q_NotaFiscal->state(), db::DataSet::State::Edit);
         set(*n->Q_NotaFiscal, QStringLiteral("Valor Total"), 94500.55);
         dialogs->clear();
@@ -491,8 +534,9 @@ TEST_F(NotaFiscalProdutor, ClosingWithItemsThatDoNotMatchTheTotalKeepsTheWindowO
 
 // A settled order: every editor read-only, "&Grava" and "&Novo" off, and the window closes.
 TEST_F(NotaFiscalProdutor, SettledOrderOnlyShows) {
-    exec(QStringLiteral("INSERT INTO \"vorna_pec.acerto\"(id_acerto, id_ordem_compra_gado, encerrado, cancelado) "
-                        "VALUES (900, 3, 1, 0)"));
+    exec(QStringLiteral(
+        "INSERT INTO \"vorna_pec.acerto\"(id_acerto, id_ordem_compra_gado, encerrado, cancelado) "
+        "VALUES (900, 3, 1, 0)"));
     // The invoice does not match its items: a settled order is not held by it.
     exec(QStringLiteral("UPDATE \"vorna_pec.nota_fiscal_produtor\" SET valor_total = 1 WHERE "
                         "numero_nota_fiscal_produtor = 45871"));
@@ -507,12 +551,14 @@ TEST_F(NotaFiscalProdutor, SettledOrderOnlyShows) {
         EXPECT_FALSE(n->B_Novo->isEnabled());
         EXPECT_TRUE(n->B_Sair->isEnabled());
         EXPECT_FALSE(n->DBLookupComboBox1->isEnabled());
-        for (QLineEdit* e : {static_cast<QLineEdit*>(n->DBEdit1), static_cast<QLineEdit*>(n->DBEdit5),
-                             static_cast<QLineEdit*>(n->DBEdit2), static_cast<QLineEdit*>(n->DBEdit3),
-                             static_cast<QLineEdit*>(n->DBEdit7), static_cast<QLineEdit*>(n->DBEdit6),
-                             static_cast<QLineEdit*>(n->DBEdit_Frete), static_cast<QLineEdit*>(n->DBEdit_Chave)})
+        for (QLineEdit* e :
+             {static_cast<QLineEdit*>(n->DBEdit1), static_cast<QLineEdit*>(n->DBEdit5),
+              static_cast<QLineEdit*>(n->DBEdit2), static_cast<QLineEdit*>(n->DBEdit3),
+              static_cast<QLineEdit*>(n->DBEdit7), static_cast<QLineEdit*>(n->DBEdit6),
+              static_cast<QLineEdit*>(n->DBEdit_Frete), static_cast<QLineEdit*>(n->DBEdit_Chave)})
             EXPECT_TRUE(e->isReadOnly() || !e->isEnabled()) << e->objectName().toStdString();
-        for (QAction* a : {n->SpeedButton14, n->SpeedButton15, n->SpeedButton16, n->SpeedButton7, n->SpeedButton2})
+        for (QAction* a :
+             {n->SpeedButton14, n->SpeedButton15, n->SpeedButton16, n->SpeedButton7, n->SpeedButton2})
             EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
         EXPECT_EQ(n->DBEdit1->palette().color(QPalette::Base), n->palette().color(QPalette::Button));
         dialogs->clear();
@@ -529,13 +575,15 @@ TEST_F(NotaFiscalProdutor, SettledOrderOnlyShows) {
 TEST_F(NotaFiscalProdutor, ParaguayanStampAndItsValidity) {
     exec(QStringLiteral("UPDATE \"vorna.config_vorna\" SET codigo_pais_empresa = 5860"));
     // The producer of order 3 supplies under stamp TB-3 valid until 10 days from now.
-    exec(QStringLiteral("INSERT INTO \"vorna_mat.fornecedor\"(codigo_fornecedor, id_entidade, razao_social) SELECT "
-                        "900, id_entidade_proprietario, 'Produtor' FROM \"vorna_pec.ordem_compra_gado\" WHERE "
-                        "id_ordem_compra_gado = 3"));
+    exec(QStringLiteral(
+        "INSERT INTO \"vorna_mat.fornecedor\"(codigo_fornecedor, id_entidade, razao_social) SELECT "
+        "900, id_entidade_proprietario, 'Produtor' FROM \"vorna_pec.ordem_compra_gado\" WHERE "
+        "id_ordem_compra_gado = 3"));
     const double validade = std::floor(conn().serverNow()) + 10;
-    exec(QStringLiteral("INSERT INTO \"vorna_fis.controle_timbrado\"(id_controle_timbrado, codigo_fornecedor, "
-                        "numero_timbrado, data_validade) VALUES (900, 900, 'TB-3', %1)")
-             .arg(validade, 0, 'f', 0));
+    exec(
+        QStringLiteral("INSERT INTO \"vorna_fis.controle_timbrado\"(id_controle_timbrado, codigo_fornecedor, "
+                       "numero_timbrado, data_validade) VALUES (900, 900, 'TB-3', %1)")
+            .arg(validade, 0, 'f', 0));
     const QString fim = db::fromDayNumber(validade).toString(QStringLiteral("dd/MM/yyyy"));
     struct Case {
         const char* numero;
@@ -584,12 +632,12 @@ TEST_F(NotaFiscalProdutor, ParaguayanStampAndItsValidity) {
 // "&Gerar Itens ": one item per species received, at the order's unit price; only once.
 TEST_F(NotaFiscalProdutor, ItemsMadeFromTheReceipt) {
     TF_RecebimentoGadoDetalhe& d = open(3);
-    const db::QueryResult recebido = conn().query(
-        QStringLiteral("SELECT I.ID_ESPECIE_GADO, SUM(I.QUANTIDADE) Q, MIN(O.VALOR_UNITARIO) P FROM "
-                       "VORNA_PEC.ITEM_RECEBIMENTO_GADO I JOIN VORNA_PEC.RECEBIMENTO_GADO R ON R.ID_RECEBIMENTO_GADO = "
-                       "I.ID_RECEBIMENTO_GADO JOIN VORNA_PEC.ITEM_ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = "
-                       "R.ID_ORDEM_COMPRA_GADO AND O.ID_ESPECIE_GADO = I.ID_ESPECIE_GADO WHERE R.ID_ORDEM_COMPRA_GADO = 3 "
-                       "GROUP BY I.ID_ESPECIE_GADO ORDER BY 1"));
+    const db::QueryResult recebido = conn().query(QStringLiteral(
+        "SELECT I.ID_ESPECIE_GADO, SUM(I.QUANTIDADE) Q, MIN(O.VALOR_UNITARIO) P FROM "
+        "VORNA_PEC.ITEM_RECEBIMENTO_GADO I JOIN VORNA_PEC.RECEBIMENTO_GADO R ON R.ID_RECEBIMENTO_GADO = "
+        "I.ID_RECEBIMENTO_GADO JOIN VORNA_PEC.ITEM_ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = "
+        "R.ID_ORDEM_COMPRA_GADO AND O.ID_ESPECIE_GADO = I.ID_ESPECIE_GADO WHERE R.ID_ORDEM_COMPRA_GADO = 3 "
+        "GROUP BY I.ID_ESPECIE_GADO ORDER BY 1"));
     ASSERT_EQ(recebido.rows.size(), 2u);
     db::Value id;
     onChild([&](QWidget* w) {
@@ -608,10 +656,13 @@ TEST_F(NotaFiscalProdutor, ItemsMadeFromTheReceipt) {
     const db::QueryResult it = itens(id);
     ASSERT_EQ(it.rows.size(), 2u);
     for (size_t r = 0; r < 2; ++r) {
-        EXPECT_EQ(it.value(r, QStringLiteral("ID_ESPECIE_GADO")), recebido.value(r, QStringLiteral("ID_ESPECIE_GADO")));
-        EXPECT_EQ(it.value(r, QStringLiteral("QUANTIDADE")).toInt(), recebido.value(r, QStringLiteral("Q")).toInt());
+        EXPECT_EQ(it.value(r, QStringLiteral("ID_ESPECIE_GADO")),
+                  recebido.value(r, QStringLiteral("ID_ESPECIE_GADO")));
+        EXPECT_EQ(it.value(r, QStringLiteral("QUANTIDADE")).toInt(),
+                  recebido.value(r, QStringLiteral("Q")).toInt());
         EXPECT_EQ(it.value(r, QStringLiteral("VALOR")).toDouble(),
-                  recebido.value(r, QStringLiteral("Q")).toInt() * recebido.value(r, QStringLiteral("P")).toDouble());
+                  recebido.value(r, QStringLiteral("Q")).toInt() *
+                      recebido.value(r, QStringLiteral("P")).toDouble());
     }
     // Without the company's switch nothing is made.
     exec(QStringLiteral("UPDATE \"vorna_pec.parametros\" SET itens_recebido_automatico = 0"));
@@ -659,25 +710,28 @@ TEST_F(NotaFiscalProdutor, CertificatesAndDeletingTheHeader) {
     d.SpeedButton11->trigger();
     const auto numeros = [&] {
         QStringList l;
-        for (const auto& r : conn()
-                                 .query(QStringLiteral("SELECT NUMERO_ATESTADO FROM VORNA_PEC.ATESTADO_SANITARIO WHERE "
-                                                       "ID_NOTA_FISCAL_PRODUTOR = :ID ORDER BY 1"),
-                                        db::Params{{QStringLiteral("ID"), id}})
-                                 .rows)
+        for (const auto& r :
+             conn()
+                 .query(QStringLiteral("SELECT NUMERO_ATESTADO FROM VORNA_PEC.ATESTADO_SANITARIO WHERE "
+                                       "ID_NOTA_FISCAL_PRODUTOR = :ID ORDER BY 1"),
+                        db::Params{{QStringLiteral("ID"), id}})
+                 .rows)
             l << r[0].toString();
         return l;
     };
     EXPECT_EQ(numeros(), (QStringList{QStringLiteral("AS-1-A"), QStringLiteral("AS-2")}));
 
     // The demo's NF-e has items: refused.
-    const db::Value comItens = scalar(QStringLiteral("SELECT ID_NOTA_FISCAL_PRODUTOR FROM "
-                                                     "VORNA_PEC.NOTA_FISCAL_PRODUTOR WHERE NUMERO_NOTA_FISCAL_PRODUTOR = 45871"));
+    const db::Value comItens =
+        scalar(QStringLiteral("SELECT ID_NOTA_FISCAL_PRODUTOR FROM "
+                              "VORNA_PEC.NOTA_FISCAL_PRODUTOR WHERE NUMERO_NOTA_FISCAL_PRODUTOR = 45871"));
     ASSERT_TRUE(d.Q_NotaFiscal->locate(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR"), comItens));
     dialogs->clear();
     dialogs->answer(ScriptedDialogs::Yes);
     d.SpeedButton13->trigger();
-    EXPECT_EQ(messageTexts().last(), QStringLiteral("Não é possível excluir esta nota pois existem itens informados na "
-                                                    "mesma! Por favor, exclua-os e tente novamente!"));
+    EXPECT_EQ(messageTexts().last(),
+              QStringLiteral("Não é possível excluir esta nota pois existem itens informados na "
+                             "mesma! Por favor, exclua-os e tente novamente!"));
     EXPECT_EQ(itens(comItens).rows.size(), 2u);
     // The new one has none: it goes, certificates and all.
     ASSERT_TRUE(d.Q_NotaFiscal->locate(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR"), id));

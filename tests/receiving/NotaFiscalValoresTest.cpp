@@ -2,6 +2,7 @@
 // cent: tables of cases against the routines the invoice windows use.
 #include "receiving/ChaveAcessoNFe.h"
 #include "receiving/TF_OrdemCompraDetalheNFPCalculo.h"
+#include "support/PrintTo.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,11 @@ namespace {
 // A key built as the issuer builds it: state, year and month, issuer, model, series, number,
 // issue type, code, then its modulus-11 digit (weights 2 to 9 from the right).
 QString key(int state, const QString& yymm, const QString& document, int model, int series, qint64 number) {
-    const QString first = QStringLiteral("%1%2%3%4%5%6187654321")
-                              .arg(state, 2, 10, QLatin1Char('0'))
-                              .arg(yymm, document)
-                              .arg(model, 2, 10, QLatin1Char('0'))
-                              .arg(series, 3, 10, QLatin1Char('0'))
-                              .arg(number, 9, 10, QLatin1Char('0'));
+    const QString first = QStringLiteral("%1").arg(state, 2, 10, QLatin1Char('0')) + yymm + document +
+                          QStringLiteral("%1").arg(model, 2, 10, QLatin1Char('0')) +
+                          QStringLiteral("%1").arg(series, 3, 10, QLatin1Char('0')) +
+                          QStringLiteral("%1").arg(number, 9, 10, QLatin1Char('0')) +
+                          QStringLiteral("187654321");
     int sum = 0, weight = 2;
     for (qsizetype i = first.size() - 1; i >= 0; --i) {
         sum += first[i].digitValue() * weight;
@@ -29,7 +29,8 @@ QString key(int state, const QString& yymm, const QString& document, int model, 
 
 const QString kDocument = QStringLiteral("12345678000195");
 const QDate kIssue(2026, 12, 14);
-const QString kDivergence = QStringLiteral("Divergencia entre Chave de Acesso e Informação Digitada na Nota: \n");
+const QString kDivergence =
+    QStringLiteral("Divergencia entre Chave de Acesso e Informação Digitada na Nota: \n");
 const QString kFix = QStringLiteral("Por Favor Corrija a Informação e Tente Novamente!\n");
 
 } // namespace
@@ -55,24 +56,29 @@ TEST(ChaveAcessoNFe, EachDivergenceIsNamedAndTheIssuerComesFirst) {
          kDivergence + QStringLiteral("   Ano Inválido\n") + kFix},
         {"model", key(51, QStringLiteral("2612"), kDocument, 65, 1, 45871), QStringLiteral("1"), 45871,
          kDivergence + QStringLiteral("   Modelo inválido\n") + kFix},
-        {"series", valid, QStringLiteral("2"), 45871, kDivergence + QStringLiteral("   Série inválida\n") + kFix},
+        {"series", valid, QStringLiteral("2"), 45871,
+         kDivergence + QStringLiteral("   Série inválida\n") + kFix},
         {"series that is not a number", valid, QStringLiteral("A"), 45871,
          kDivergence + QStringLiteral("   Série inválida\n") + kFix},
-        {"number", valid, QStringLiteral("1"), 45872, kDivergence + QStringLiteral("   Número inválido\n") + kFix},
+        {"number", valid, QStringLiteral("1"), 45872,
+         kDivergence + QStringLiteral("   Número inválido\n") + kFix},
         {"several at once", key(50, QStringLiteral("2511"), kDocument, 55, 1, 45871), QStringLiteral("3"), 1,
          kDivergence +
-             QStringLiteral("   Estado inválido\n   Mês Inválido\n   Ano Inválido\n   Série inválida\n   Número "
-                            "inválido\n") +
+             QStringLiteral(
+                 "   Estado inválido\n   Mês Inválido\n   Ano Inválido\n   Série inválida\n   Número "
+                 "inválido\n") +
              kFix},
         // The issuer is compared before anything else: a key of another producer is named as
         // such even when the rest of it is wrong too.
         {"issuer", key(50, QStringLiteral("2512"), QStringLiteral("98765432000110"), 55, 1, 45871),
          QStringLiteral("1"), 45871,
-         QStringLiteral("O CNPJ 98765432000110 informado na chave de acesso diverge do CNPJ/CPF cadastrado na "
-                        "Propriedade rural ou Entidade 12345678000195 !")},
+         QStringLiteral(
+             "O CNPJ 98765432000110 informado na chave de acesso diverge do CNPJ/CPF cadastrado na "
+             "Propriedade rural ou Entidade 12345678000195 !")},
         {"43 digits", valid.left(43), QStringLiteral("1"), 45871,
          QStringLiteral("Chave de Acesso deve possuir 44 dígitos\n")},
-        {"check digit", wrongDigit, QStringLiteral("1"), 45871, QStringLiteral("Chave de Acesso Inválida!\n")},
+        {"check digit", wrongDigit, QStringLiteral("1"), 45871,
+         QStringLiteral("Chave de Acesso Inválida!\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,8 +117,8 @@ TEST(NotaFiscalValores, UnitValueHalfToEvenAndTheTextOfTotals) {
         db::Value quantidade;
         double unitario;
     } cases[] = {
-        {10.0, 3, 3.33}, {0.05, 2, 0.02}, {0.15, 2, 0.08}, {0.25, 2, 0.12}, {9450.0, 2, 4725.0},
-        {100.0, 0, 0.0}, {100.0, db::Value(), 0.0}, {-0.15, 2, -0.08},
+        {10.0, 3, 3.33},     {0.05, 2, 0.02}, {0.15, 2, 0.08},           {0.25, 2, 0.12},
+        {9450.0, 2, 4725.0}, {100.0, 0, 0.0}, {100.0, db::Value(), 0.0}, {-0.15, 2, -0.08},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.valor << " / " << c.quantidade.toString().toStdString());
