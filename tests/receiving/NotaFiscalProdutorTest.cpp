@@ -742,3 +742,66 @@ TEST_F(NotaFiscalProdutor, CertificatesAndDeletingTheHeader) {
 }
 
 } // namespace receiving::test
+
+namespace receiving::test {
+
+// The server's procedure on its own: the invoice's receipt when none is given, once only, and
+// its errors.
+TEST_F(NotaFiscalProdutor, PackageMakesTheItemsOfTheReceiptOnce) {
+    const auto nova = [&](qint64 id, qint64 order, const QString& recebimento) {
+        exec(QStringLiteral(
+                 "INSERT INTO \"vorna_pec.nota_fiscal_produtor\"(id_nota_fiscal_produtor, "
+                 "id_ordem_compra_gado, id_recebimento_gado, id_entidade, id_propriedade_rural, "
+                 "codigo_natureza_operacao, numero_nota_fiscal_produtor, valor_total) SELECT %1, %2, %3, "
+                 "id_entidade_proprietario, id_propriedade_rural, 2101, %1, 0 FROM "
+                 "\"vorna_pec.ordem_compra_gado\" WHERE id_ordem_compra_gado = %2")
+                 .arg(id)
+                 .arg(order)
+                 .arg(recebimento));
+    };
+    const auto gera = [&](const db::Value& recebimento, qint64 id) {
+        conn().execute(sql::nfp::GerarItens().join(u'\n'),
+                       db::Params{{QStringLiteral("P_ID_RECEBIMENTO_GADO"), recebimento},
+                                  {QStringLiteral("P_ID_NOTA_FISCAL_PRODUTOR"), db::Value(id)}});
+    };
+    nova(99001, 3,
+         QStringLiteral("(SELECT MIN(id_recebimento_gado) FROM \"vorna_pec.recebimento_gado\" WHERE "
+                        "id_ordem_compra_gado = 3)"));
+    const qint64 cabecas =
+        scalar(QStringLiteral("SELECT SUM(I.QUANTIDADE) FROM VORNA_PEC.ITEM_RECEBIMENTO_GADO I "
+                              "JOIN VORNA_PEC.RECEBIMENTO_GADO R ON R.ID_RECEBIMENTO_GADO = "
+                              "I.ID_RECEBIMENTO_GADO WHERE R.ID_ORDEM_COMPRA_GADO = 3"))
+            .toInt();
+    for (const db::Value& recebimento : {db::Value(0), db::Value()}) {
+        gera(recebimento, 99001); // the second call finds items and adds none
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT SUM(QUANTIDADE) FROM VORNA_PEC.ITEM_NOTA_FISCAL_PRODUTOR WHERE "
+                                  "ID_NOTA_FISCAL_PRODUTOR = 99001"))
+                .toInt(),
+            cabecas);
+    }
+    struct Erro {
+        qint64 nota;
+        QString message;
+    } erros[] = {
+        {99999, QStringLiteral("Nota fiscal de produtor 99999 não encontrada.")},
+        // Order 1 has received nothing.
+        {99002,
+         QStringLiteral("Não há animais recebidos para gerar os itens da nota fiscal de produtor 99002.")},
+    };
+    nova(99002, 1, QStringLiteral("NULL"));
+    for (const Erro& e : erros) {
+        SCOPED_TRACE(e.nota);
+        try {
+            gera(db::Value(0), e.nota);
+            ADD_FAILURE() << "no error";
+        } catch (const db::DatabaseError& error) {
+            EXPECT_TRUE(error.message().contains(e.message)) << error.message().toStdString();
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("VORNA_PEC.ITEM_NOTA_FISCAL_PRODUTOR"),
+                    QStringLiteral("ID_NOTA_FISCAL_PRODUTOR = 99002")),
+              0);
+}
+
+} // namespace receiving::test
