@@ -1,7 +1,7 @@
-#include "db/ConnectionRegistry.h"
 #include "receiving/ReceivingChildWindows.h"
 
 #include "db/Connection.h"
+#include "db/ConnectionRegistry.h"
 #include "framework/SqlClauses.h"
 #include "receiving/RecebimentoGadoDetalheSql.h"
 

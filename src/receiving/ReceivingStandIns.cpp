@@ -2,8 +2,8 @@
 // registers under the class name the real window will take, answers the same calls and edits
 // the same data, so that the detail and its users work end to end. A real window registered
 // under the same name replaces its stand-in.
-#include "db/ConnectionRegistry.h"
 #include "db/Connection.h"
+#include "db/ConnectionRegistry.h"
 #include "frame/Guard.h"
 #include "frame/Routines.h"
 #include "framework/FormSupport.h"

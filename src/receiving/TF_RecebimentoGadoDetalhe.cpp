@@ -1,7 +1,7 @@
-#include "db/ConnectionRegistry.h"
 #include "receiving/TF_RecebimentoGadoDetalhe.h"
 
 #include "db/Connection.h"
+#include "db/ConnectionRegistry.h"
 #include "db/DisplayFormat.h"
 #include "frame/Guard.h"
 #include "frame/Routines.h"
@@ -792,7 +792,7 @@ void TF_RecebimentoGadoDetalhe::Q_TotalNotaAfterOpen() {
 void TF_RecebimentoGadoDetalhe::Q_NotaFiscalAfterOpen() {
     const db::QueryResult mascara =
         db::connection().query(sqls::MascaraNumeroDocumento().join(u'\n'),
-                                    params({{QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa()}}));
+                               params({{QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa()}}));
     const db::Value pais = vorna::GetSystemParameter(QStringLiteral("CODIGO_PAIS_EMPRESA"));
     if (!pais.isNull() && pais.toDouble() == 5860 && !mascara.empty()) {
         const QString mask = mascara.rows[0][0].toString();
@@ -854,7 +854,7 @@ void TF_RecebimentoGadoDetalhe::SpeedButton11Click(QObject* Sender) {
             if (nota.isEmpty()) return;
             const db::QueryResult ref =
                 db::connection().query(sqls::NotaEntradaDaNotaProdutor().join(u'\n'),
-                                            params({{QStringLiteral("ID_NOTA_FISCAL_PRODUTOR"), notaAtual}}));
+                                       params({{QStringLiteral("ID_NOTA_FISCAL_PRODUTOR"), notaAtual}}));
             if (!ref.empty()) {
                 const auto texto = [&ref](const char* column) {
                     return db::defaultDisplayText(ref.value(0, QString::fromLatin1(column)));
@@ -897,15 +897,15 @@ void TF_RecebimentoGadoDetalhe::B_FecharRecebimentoClick() {
 
 void TF_RecebimentoGadoDetalhe::FecharReabrirRecebimento(double idOrdemCompraGado, const QString& operacao) {
     db::connection().execute(sqls::FecharReabrirRecebimento().join(u'\n'),
-                                  params({{QStringLiteral("ID_ORDEM_COMPRA_GADO"), idOrdemCompraGado},
-                                          {QStringLiteral("OPERACAO"), operacao}}));
+                             params({{QStringLiteral("ID_ORDEM_COMPRA_GADO"), idOrdemCompraGado},
+                                     {QStringLiteral("OPERACAO"), operacao}}));
     HabilitaRecebimentoAberto(operacao != u"F");
 }
 
 void TF_RecebimentoGadoDetalhe::ValidaRecebimentoIntegracao(double idOrdemCompraGado) {
     const db::QueryResult r =
         db::connection().query(sqls::RecebimentoIntegracao().join(u'\n'),
-                                    params({{QStringLiteral("ID_ORDEM_COMPRA_GADO"), idOrdemCompraGado}}));
+                               params({{QStringLiteral("ID_ORDEM_COMPRA_GADO"), idOrdemCompraGado}}));
     if (!r.empty() && !r.rows[0][0].isNull())
         recusa(QStringLiteral(
                    "Atenção! Não é possível reabrir o Recebimento pois o mesmo foi originado da API de "
