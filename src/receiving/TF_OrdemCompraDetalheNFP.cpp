@@ -211,7 +211,7 @@ void TF_OrdemCompraDetalheNFP::trancaPorAcerto() {
     m_somenteConsulta = !Q_Consulta_Acerto->isEmpty();
     const bool livre = !m_somenteConsulta;
     vorna::SetControlsEditable(Panel_Cabecalho, livre);
-    if (Panel_Timbrado->isVisible()) vorna::SetControlsEditable(Panel_Timbrado, livre);
+    if (m_paraguai) vorna::SetControlsEditable(Panel_Timbrado, livre);
     vorna::SetControlsEditable(PageControl1, livre);
     for (QAction* a :
          {SpeedButton14, SpeedButton15, SpeedButton16, SpeedButton7, SpeedButton2, SpeedButton4, SpeedButton5,

@@ -805,3 +805,32 @@ TEST_F(NotaFiscalProdutor, PackageMakesTheItemsOfTheReceiptOnce) {
 }
 
 } // namespace receiving::test
+
+namespace receiving::test {
+
+// "&Novo" saves the invoice, starts the next one with the same order's data and checks the
+// one just saved against its items.
+TEST_F(NotaFiscalProdutor, NewSavesAndStartsTheNextInvoice) {
+    TF_RecebimentoGadoDetalhe& d = open(3);
+    onChild([&](QWidget* w) {
+        TF_OrdemCompraDetalheNFP* n = nfp(w);
+        db::DataSet& q = *n->Q_NotaFiscal;
+        set(q, QStringLiteral("Número Nota Fiscal"), 778070);
+        set(q, QStringLiteral("Valor Total"), 10.0);
+        const db::Value primeira = q.value(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR"));
+        dialogs->clear();
+        click(w, "B_Novo");
+        EXPECT_TRUE(messageTexts().isEmpty());
+        EXPECT_EQ(nota(778070).rows.size(), 1u);
+        EXPECT_EQ(q.state(), db::DataSet::State::Insert);
+        EXPECT_NE(q.value(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR")), primeira);
+        EXPECT_EQ(q.value(QStringLiteral("Código Natureza Operação")).toInt(), 2101);
+        EXPECT_EQ(q.value(QStringLiteral("MODELO_DOCUMENTO_FISCAL")).toInt(), 4);
+        EXPECT_TRUE(n->Q_ItemNotaFiscal->isEmpty());
+        dialogs->answer(ScriptedDialogs::No);
+    });
+    d.SpeedButton11->trigger();
+    EXPECT_TRUE(d.Q_NotaFiscal->locate(QStringLiteral("Número Nota Fiscal"), db::Value(778070)));
+}
+
+} // namespace receiving::test
