@@ -2,6 +2,7 @@
 
 #include "frame/Module.h"
 #include "receiving/ReceivingChildWindows.h"
+#include "receiving/TF_OrdemCompraDetalheNFP.h"
 #include "receiving/TF_RecebimentoGado.h"
 #include "receiving/TF_RecebimentoGadoFechamento.h"
 #include "receiving/TF_RecebimentoGadoDetalhePesagem.h"
@@ -17,6 +18,8 @@ void registerWindows() {
     registerChildWindow(child::kPesagem,
                         [](QWidget* owner) { return new TF_RecebimentoGadoDetalhePesagem(owner); });
     registerReceiptEntryWindow();
+    registerChildWindow(child::kNotaFiscalProdutor,
+                        [](QWidget* owner) { return new TF_OrdemCompraDetalheNFP(owner); });
 }
 
 } // namespace receiving

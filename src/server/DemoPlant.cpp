@@ -2,6 +2,7 @@
 
 #include "server/DemoReceiptClosing.h"
 #include "server/DemoReceiptEntry.h"
+#include "server/DemoProducerInvoices.h"
 #include "server/DemoReceivingDetail.h"
 #include "server/DemoSchedule.h"
 #include "server/DemoConferenciaDocumentacao.h"
@@ -692,6 +693,7 @@ DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
     addReceivingDetailDemo(conn, today);
     addReceiptClosingDemo(conn);
     addReceiptEntryDemo(conn, today);
+    addProducerInvoiceDemo(conn, today);
 
     // This station's peripherals: a virtual scale on a loopback TCP port (vorna-scale-sim).
     struct Scale {

@@ -6,6 +6,7 @@
 #include "server/PlantFile.h"
 #include "server/ReceiptClosingPackages.h"
 #include "server/ReceiptEntryPackages.h"
+#include "server/ProducerInvoicePackages.h"
 #include "server/ReceivingPackages.h"
 #include "server/ScalePackages.h"
 #include "server/SchedulePackages.h"
@@ -174,6 +175,7 @@ void install(db::Connection& conn, const InstallOptions& options) {
     registerReceiptEntryPackages(conn);
     db::integration_log::setAutonomousSessionFactory(autonomousSessionFor);
     detail::registerSchedulePackages(conn);
+    registerProducerInvoicePackages(conn);
     if (!options.user.isEmpty()) conn.setUser(options.user);
     if (schemaVersion(conn) >= 2) conn.setClockOffsetDays(clockOffsetSetting(conn));
     {
