@@ -3,6 +3,7 @@
 #include "frame/Module.h"
 #include "schedule/AlteraEscalaAbateSql.h"
 #include "schedule/ScheduleStandIns.h"
+#include "schedule/TF_AlteraEscalaAbateDetalhe.h"
 #include "schedule/TF_AlteraEscalaAbate.h"
 
 namespace schedule {
@@ -73,6 +74,7 @@ db::Value documentacaoAceita(db::Connection& conn, const db::Value& idOrdemCompr
 void registerWindows() {
     vorna::registerModuleWindow(QStringLiteral("TF_AlteraEscalaAbate"),
                                 [](QWidget* owner) { return new TF_AlteraEscalaAbate(owner); });
+    setLotDetailFactory([](TF_AlteraEscalaAbate* owner) { return new TF_AlteraEscalaAbateDetalhe(owner); });
 }
 
 namespace {
