@@ -3,8 +3,8 @@
 #include "frame/Module.h"
 #include "schedule/AlteraEscalaAbateSql.h"
 #include "schedule/ScheduleStandIns.h"
-#include "schedule/TF_AlteraEscalaAbateDetalhe.h"
 #include "schedule/TF_AlteraEscalaAbate.h"
+#include "schedule/TF_AlteraEscalaAbateDetalhe.h"
 
 namespace schedule {
 
@@ -74,7 +74,9 @@ db::Value documentacaoAceita(db::Connection& conn, const db::Value& idOrdemCompr
 void registerWindows() {
     vorna::registerModuleWindow(QStringLiteral("TF_AlteraEscalaAbate"),
                                 [](QWidget* owner) { return new TF_AlteraEscalaAbate(owner); });
-    setLotDetailFactory([](TF_AlteraEscalaAbate* owner) { return new TF_AlteraEscalaAbateDetalhe(owner); });
+    if (!registry().lotDetail)
+        setLotDetailFactory(
+            [](TF_AlteraEscalaAbate* owner) { return new TF_AlteraEscalaAbateDetalhe(owner); });
 }
 
 } // namespace schedule

@@ -2,6 +2,7 @@
 
 #include "frame/Guard.h"
 #include "frame/Routines.h"
+#include "db/ConnectionRegistry.h"
 #include "framework/SqlClauses.h"
 #include "framework/TF_PesquisaGlobal5.h"
 #include "schedule/TF_AlteraEscalaAbate.h"
@@ -71,7 +72,7 @@ bool isZeroOrNull(const db::Value& v) {
 }
 
 void reopen(db::DataSet& q, std::initializer_list<std::pair<const char*, db::Value>> params) {
-    framework::useDataBase(q);
+    db::useConnection(q);
     q.close();
     for (const auto& [name, value] : params)
         q.setParam(QString::fromLatin1(name), value);
@@ -132,7 +133,7 @@ TF_AlteraEscalaAbateDetalhe::TF_AlteraEscalaAbateDetalhe(TF_AlteraEscalaAbate* o
 }
 
 db::Connection& TF_AlteraEscalaAbateDetalhe::conn() const {
-    return MainTable && MainTable->connection() ? *MainTable->connection() : framework::dataBase();
+    return MainTable && MainTable->connection() ? *MainTable->connection() : db::connection();
 }
 
 bool TF_AlteraEscalaAbateDetalhe::editing() const {

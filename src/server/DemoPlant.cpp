@@ -1,5 +1,6 @@
 #include "server/DemoPlant.h"
 
+#include "server/DemoLotDetail.h"
 #include "server/DemoSchedule.h"
 #include "server/Loader.h"
 #include "server/Native.h"
@@ -750,6 +751,7 @@ DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
     }
 
     addDemoSchedule(conn, today);
+    addDemoLotDetail(conn, today);
     // Keys taken above by hand: the sequences go on after them.
     syncSequences(conn);
     info.rows = L.rows();

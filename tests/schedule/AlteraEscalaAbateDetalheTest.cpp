@@ -55,7 +55,8 @@ class LotDetailTest : public SchedulePlant {
 protected:
     void SetUp() override {
         SchedulePlant::SetUp();
-        // What the module registers: the real lot detail.
+        // What the module registers when nobody chose another: the real lot detail.
+        setLotDetailFactory(nullptr);
         registerWindows();
         dialogs->setShowWindows(true);
         m_previousHandler = vorna::installUnhandledExceptionHandler(
