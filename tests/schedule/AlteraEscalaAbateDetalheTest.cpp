@@ -264,6 +264,64 @@ TEST_F(LotDetailTest, APlannerBuildsALotFromTwoPensOfOneReceipt) {
     EXPECT_FALSE(conn().inTransaction());
 }
 
+// The same on the demo plant's own day: the order received this morning into two pens becomes
+// a lot of the day's schedule; the lot released for invoicing warns as it opens.
+TEST_F(LotDetailTest, TheDemoPlantsWaitingPensBecomeALot) {
+    const double demoToday = slaughterDate() - 1;
+    auto previous = vorna::installClock(std::make_unique<vorna::test::ManualClock>(
+        QDateTime(db::fromDayNumber(demoToday).date(), QTime(5, 0))));
+    const int64_t order =
+        scalar(QStringLiteral(
+                   "SELECT r.id_ordem_compra_gado FROM \"vorna_pec.lote_abate_curral\" lc JOIN "
+                   "\"vorna_pec.item_recebimento_gado\" i ON i.id_item_recebimento_gado = "
+                   "lc.id_item_recebimento_gado JOIN \"vorna_pec.recebimento_gado\" r ON "
+                   "r.id_recebimento_gado = i.id_recebimento_gado WHERE lc.observacao = 'Lote separado na "
+                   "chegada'"))
+            .toInt();
+    ASSERT_NE(order, 0);
+    const std::vector<int64_t> pens = pensOf(order);
+    ASSERT_EQ(pens.size(), 2u);
+    int64_t lot = 0;
+    auto w = withDetail(0, [&](TF_AlteraEscalaAbateDetalhe& d) {
+        leave(d.DBEdit1, QString::number(order));
+        lot = d.MainTable->value(QStringLiteral("ID_LOTE_ABATE")).toInt();
+        QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+        EXPECT_EQ(d.DBText_Total->text(), QStringLiteral("40"));
+        d.B_Grava->trigger();
+    });
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(lotOfPen(pens[0]), lot);
+    EXPECT_EQ(lotOfPen(pens[1]), lot);
+    ASSERT_TRUE(w->MainTable->locate(QStringLiteral("ID_LOTE_ABATE"), db::Value(lot)));
+    EXPECT_EQ(w->MainTable->value(QStringLiteral("QUANTIDADE")).toInt(), 40);
+    // The day's other lots stay before it.
+    EXPECT_EQ(w->MainTable->recNo(), w->MainTable->recordCount());
+
+    const int64_t released = scalar(QStringLiteral("SELECT id_lote_abate FROM \"vorna_pec.lote_abate\" WHERE "
+                                                   "data_liberacao_fat IS NOT NULL"))
+                                 .toInt();
+    const db::Value line =
+        scalar(QStringLiteral("SELECT o.id_linha_producao FROM \"vorna_pec.lote_abate\" l JOIN "
+                              "\"vorna_pec.ordem_compra_gado\" o ON o.id_ordem_compra_gado = "
+                              "l.id_ordem_compra_gado WHERE l.id_lote_abate = %1")
+                   .arg(released));
+    w->DBLookupComboBoxLinha->setKeyValue(line);
+    w->DBLookupComboBoxLinhaCloseUp();
+    dialogs->clear();
+    dialogs->onModal([&](QWidget* window) {
+        if (auto* d = detail(window)) {
+            EXPECT_TRUE(d->DBEdit2->isReadOnly());
+        }
+        return Dialogs::ModalResult::Ok;
+    });
+    ASSERT_TRUE(w->MainTable->locate(QStringLiteral("ID_LOTE_ABATE"), db::Value(released)));
+    w->B_Altera->trigger();
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("Este lote já foi liberado para o Faturamento.")));
+    w.reset();
+    vorna::installClock(std::move(previous));
+}
+
 TEST_F(LotDetailTest, AnOrderWhosePensAreAllAllocatedMakesNoLot) {
     const int64_t existing = addLot({.chegada = at(testDay() - 1, 8)});
     const int64_t order = orderOf(existing);
