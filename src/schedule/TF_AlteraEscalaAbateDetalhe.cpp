@@ -1,8 +1,8 @@
 #include "schedule/TF_AlteraEscalaAbateDetalhe.h"
 
+#include "db/ConnectionRegistry.h"
 #include "frame/Guard.h"
 #include "frame/Routines.h"
-#include "db/ConnectionRegistry.h"
 #include "framework/SqlClauses.h"
 #include "framework/TF_PesquisaGlobal5.h"
 #include "schedule/TF_AlteraEscalaAbate.h"

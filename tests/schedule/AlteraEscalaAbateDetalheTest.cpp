@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -649,6 +650,45 @@ TEST_F(LotDetailTest, APenLeavingTheLotTakesItsPricesAlong) {
     EXPECT_EQ(pricesOf(lot), QStringList{QStringLiteral("1:10")});
     // Number, mark and state stay.
     EXPECT_EQ(lotsOf(order), QStringList{QStringLiteral("%1|40|0|C|1").arg(lot)});
+}
+
+TEST_F(LotDetailTest, NotesComeFromThePensAndPensOfStateRAreRed) {
+    const int64_t order = addOrder({.heads = {{1, 10}, {2, 6}, {4, 2}}});
+    const int64_t lot = lotWithFirstPen(order);
+    const std::vector<int64_t> pens = pensOf(order);
+    exec(QStringLiteral("UPDATE \"vorna_pec.lote_abate_curral\" SET observacao = 'Animais agitados' WHERE "
+                        "id_lote_abate_curral IN (%1, %2)")
+             .arg(pens[0])
+             .arg(pens[1]));
+    exec(QStringLiteral(
+             "UPDATE \"vorna_pec.lote_abate_curral\" SET observacao = 'Curral 5', situacao = 'R' WHERE "
+             "id_lote_abate_curral = %1")
+             .arg(pens[2]));
+    withDetail(lot, [&](TF_AlteraEscalaAbateDetalhe& d) {
+        const QStringList notes =
+            d.MainTable->value(QStringLiteral("OBSERVACOES")).toString().split(QStringLiteral(", "));
+        EXPECT_EQ(QSet<QString>(notes.begin(), notes.end()),
+                  (QSet<QString>{QStringLiteral("Animais agitados"), QStringLiteral("Curral 5")}));
+        const auto colour = [&](const db::DataSet* pens, framework::DBGrid* grid, int64_t pen) {
+            const int index = pens->fieldByName(QStringLiteral("ID_LOTE_ABATE_CURRAL")).index();
+            for (int row = 0; row < pens->recordCount(); ++row)
+                if (pens->valueAt(row, index).toInt() == pen)
+                    return d.penRowColour(pens, grid, row, Qt::ForegroundRole);
+            return QVariant();
+        };
+        EXPECT_EQ(colour(d.Q_CurralDisponivel, d.grdCurralDisponivel, pens[2]).value<QColor>(),
+                  QColor(255, 0, 0));
+        EXPECT_FALSE(colour(d.Q_CurralDisponivel, d.grdCurralDisponivel, pens[1]).isValid());
+        d.B_Grava->trigger();
+    });
+    EXPECT_TRUE(errors.empty());
+    // Notes the user wrote are kept.
+    exec(QStringLiteral(
+             "UPDATE \"vorna_pec.lote_abate\" SET observacoes = 'Prioridade' WHERE id_lote_abate = %1")
+             .arg(lot));
+    withDetail(lot, [&](TF_AlteraEscalaAbateDetalhe& d) {
+        EXPECT_EQ(d.MainTable->value(QStringLiteral("OBSERVACOES")).toString(), QStringLiteral("Prioridade"));
+    });
 }
 
 // A new lot and its first pen: every statement of the allocation fails in turn; nothing of the
