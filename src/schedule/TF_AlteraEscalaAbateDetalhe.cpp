@@ -40,6 +40,11 @@ const QString kLoteLiberado = QStringLiteral(
     "Currais, desfaça a Liberação no programa de Ordem de Compra\nDetalhes da Ordem de Compra, "
     "Aba Lote Abate, Grupo Preços do Lote");
 
+const QString kCurralJaAlocado =
+    QStringLiteral("Este curral já foi alocado em outro lote.\nA lista de currais foi atualizada.");
+const QString kCurralForaDoLote =
+    QStringLiteral("Este curral não está mais neste lote.\nA lista de currais foi atualizada.");
+
 bool isOne(const db::Value& v) {
     return !v.isNull() && v.toDouble() == 1.0;
 }
@@ -502,6 +507,8 @@ void TF_AlteraEscalaAbateDetalhe::Atualiza_LoteAbateCurral() {
     } restore{this, previous};
     OnCommit = [this, curral, previous](bool deleting) {
         if (previous) previous(deleting);
+        // Another station may have taken the pen since the list was read: it stays where it is.
+        if (!penHolder(curral).isNull()) refuse(kCurralJaAlocado, vorna::Dialogs::Icon::Warning, kAtencao);
         db::Params pen{{QStringLiteral("lote_abate"), lot("ID_LOTE_ABATE")},
                        {QStringLiteral("lote_abate_curral"), curral}};
         conn().execute(detalhe_sql::Atualiza_LoteAbateCurral().join(u'\n'), pen);
@@ -519,6 +526,13 @@ void TF_AlteraEscalaAbateDetalhe::Atualiza_LoteAbateCurral() {
         throw;
     }
     AtivaQuery();
+}
+
+db::Value TF_AlteraEscalaAbateDetalhe::penHolder(const db::Value& idLoteAbateCurral) {
+    return conn().scalar(
+        QStringLiteral("SELECT /*PRG#3282*/ ID_LOTE_ABATE FROM VORNA_PEC.LOTE_ABATE_CURRAL WHERE "
+                       "ID_LOTE_ABATE_CURRAL = :ID_LOTE_ABATE_CURRAL"),
+        db::Params{{QStringLiteral("ID_LOTE_ABATE_CURRAL"), idLoteAbateCurral}});
 }
 
 void TF_AlteraEscalaAbateDetalhe::atualizaPreco() {
@@ -551,6 +565,10 @@ void TF_AlteraEscalaAbateDetalhe::SpeedButton3Click() {
     const bool own = !c.inTransaction();
     if (own) c.startTransaction();
     try {
+        // A pen another station moved meanwhile is not taken out of its new lot.
+        const db::Value holder = penHolder(curral);
+        if (holder.isNull() || holder.toDouble() != lot("ID_LOTE_ABATE").toDouble())
+            refuse(kCurralForaDoLote, vorna::Dialogs::Icon::Warning, kAtencao);
         db::Params pen{{QStringLiteral("lote_abate_curral"), curral}};
         c.execute(detalhe_sql::LiberaCurral().join(u'\n'), pen);
         atualizaPreco();

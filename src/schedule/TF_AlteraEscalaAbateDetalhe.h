@@ -45,6 +45,8 @@ private:
     void PreencheObservacoes();
     // The number the server proposes for the lot from the current available pen (0: none).
     db::Value numeroProposto();
+    // The lot a pen is in now, as stored (Null: free).
+    db::Value penHolder(const db::Value& idLoteAbateCurral);
     // The lot's prices computed again and committed.
     void atualizaPreco();
     void applyShowState();

@@ -691,6 +691,63 @@ TEST_F(LotDetailTest, NotesComeFromThePensAndPensOfStateRAreRed) {
     });
 }
 
+// Another station takes the pen after this one listed it: the pen stays with the other lot and
+// nothing of this allocation is stored; a pen moved elsewhere is not taken out of its new lot.
+TEST_F(LotDetailTest, APenTakenByAnotherStationMeanwhileStaysWhereItIs) {
+    const int64_t order = addOrder({.heads = {{1, 10}, {2, 6}}});
+    const std::vector<int64_t> pens = pensOf(order);
+    const int64_t other = lotWithFirstPen(order);
+    exec(QStringLiteral("UPDATE \"vorna_pec.lote_abate_curral\" SET id_lote_abate = NULL"
+                        " WHERE id_lote_abate_curral = %1")
+             .arg(pens[0]));
+    auto second = openSecond();
+    const auto moveTo = [&](const db::Value& lot, int64_t pen) {
+        db::Statement s = second->prepareNative(QStringLiteral(
+            "UPDATE \"vorna_pec.lote_abate_curral\" SET id_lote_abate = :L WHERE id_lote_abate_curral = :C"));
+        s.bind(db::Params{{QStringLiteral("L"), lot}, {QStringLiteral("C"), db::Value(pen)}});
+        s.execute();
+    };
+    // A new lot.
+    withDetail(0, [&](TF_AlteraEscalaAbateDetalhe& d) {
+        leave(d.DBEdit1, QString::number(order));
+        ASSERT_EQ(d.Q_CurralDisponivel->recordCount(), 2);
+        // The planner picks the pen in the list (the list has the focus), then the other
+        // station takes it.
+        d.activateWindow();
+        d.grdCurralDisponivel->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(d.focusWidget(), d.grdCurralDisponivel);
+        ASSERT_TRUE(d.Q_CurralDisponivel->locate(QStringLiteral("ID_LOTE_ABATE_CURRAL"), db::Value(pens[0])));
+        moveTo(db::Value(other), pens[0]);
+        QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+        EXPECT_EQ(lastMessage(),
+                  QStringLiteral("Este curral já foi alocado em outro lote.\nA lista de currais foi "
+                                 "atualizada."));
+        EXPECT_EQ(d.Q_CurralDisponivel->recordCount(), 1);
+        EXPECT_NE(d.MainTable->state(), db::DataSet::State::Browse);
+        // The planner leaves without saving the lot.
+        dialogs->answer(Dialogs::No);
+    });
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(lotOfPen(pens[0]), other);
+    EXPECT_EQ(lotsOf(order).size(), 1u);
+    EXPECT_FALSE(conn().inTransaction());
+
+    // Out of a lot: the pen went to another lot meanwhile.
+    dialogs->clear();
+    withDetail(other, [&](TF_AlteraEscalaAbateDetalhe& d) {
+        ASSERT_TRUE(d.Q_CurralAlocado->locate(QStringLiteral("ID_LOTE_ABATE_CURRAL"), db::Value(pens[0])));
+        moveTo(db::Value(), pens[0]);
+        QTest::mouseClick(d.SpeedButton3, Qt::LeftButton);
+        EXPECT_EQ(lastMessage(),
+                  QStringLiteral("Este curral não está mais neste lote.\nA lista de currais foi "
+                                 "atualizada."));
+        EXPECT_EQ(d.Q_CurralAlocado->recordCount(), 0);
+    });
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(lotOfPen(pens[0]), 0);
+}
+
 // A new lot and its first pen: every statement of the allocation fails in turn; nothing of the
 // lot, the pen or the prices is stored, the lot is still being edited with what was typed, and
 // the same click then goes through.
