@@ -4,6 +4,7 @@
 #include "server/DemoReceiptEntry.h"
 #include "server/DemoProducerInvoices.h"
 #include "server/DemoReceivingDetail.h"
+#include "server/DemoLotDetail.h"
 #include "server/DemoSchedule.h"
 #include "server/DemoConferenciaDocumentacao.h"
 #include "server/DemoWeighing.h"
@@ -763,6 +764,7 @@ DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
 
     addDemoSchedule(conn, today);
     addDemoSignatureCards(conn);
+    addDemoLotDetail(conn, today);
     // Keys taken above by hand: the sequences go on after them.
     syncSequences(conn);
     info.rows = L.rows();

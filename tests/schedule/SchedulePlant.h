@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Connection.h"
+#include "schedule/ScheduleStandIns.h"
 #include "schedule/TF_AlteraEscalaAbate.h"
 #include "server/Native.h"
 #include "server/Server.h"
@@ -44,6 +45,9 @@ protected:
         TempPlant::SetUp();
         m_previousClock = vorna::installClock(
             std::make_unique<vorna::test::ManualClock>(QDateTime(testDate(), QTime(5, 0))));
+        // The schedule window's own tests type into the plain lot detail; the lot detail's
+        // tests register the real one again.
+        setLotDetailFactory([](TF_AlteraEscalaAbate* owner) { return new StandInLotDetail(owner); });
     }
 
     void TearDown() override {

@@ -63,9 +63,22 @@ TEST_F(PlantTest, DemoPlantHasWhatTheWindowsShowTomorrow) {
                              "(SELECT 1 FROM \"vorna_pec.lote_abate_curral\" c WHERE "
                              "c.id_item_recebimento_gado = i.id_item_recebimento_gado)")),
         0);
+    // (Today's pens still waiting for a lot are the lot detail's demo.)
+    EXPECT_EQ(server::nativeScalar(
+                  *m_conn,
+                  QStringLiteral(
+                      "SELECT COUNT(*) FROM \"vorna_pec.lote_abate_curral\" c JOIN "
+                      "\"vorna_pec.item_recebimento_gado\" i ON i.id_item_recebimento_gado = "
+                      "c.id_item_recebimento_gado JOIN \"vorna_pec.recebimento_gado\" r ON "
+                      "r.id_recebimento_gado = i.id_recebimento_gado JOIN \"vorna_pec.ordem_compra_gado\" o "
+                      "ON o.id_ordem_compra_gado = r.id_ordem_compra_gado WHERE c.id_lote_abate IS NULL "
+                      "AND o.data_abate >= :D"),
+                  day)
+                  .toInt(),
+              0);
     EXPECT_EQ(count(QStringLiteral(
                   "SELECT COUNT(*) FROM \"vorna_pec.lote_abate_curral\" WHERE id_lote_abate IS NULL")),
-              0);
+              4);
     const auto seq = server::nativeQuery(
         *m_conn,
         QStringLiteral(
