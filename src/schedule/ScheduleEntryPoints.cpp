@@ -2,6 +2,7 @@
 
 #include "frame/Module.h"
 #include "schedule/AlteraEscalaAbateSql.h"
+#include "schedule/FechamentoEscala.h"
 #include "schedule/ScheduleStandIns.h"
 #include "schedule/TF_AlteraEscalaAbate.h"
 
@@ -73,6 +74,7 @@ db::Value documentacaoAceita(db::Connection& conn, const db::Value& idOrdemCompr
 void registerWindows() {
     vorna::registerModuleWindow(QStringLiteral("TF_AlteraEscalaAbate"),
                                 [](QWidget* owner) { return new TF_AlteraEscalaAbate(owner); });
+    setClosingHandlers({FechamentoEscalaClick, ExportarEscala, SolicitarMonitoramento});
 }
 
 namespace {
