@@ -1,5 +1,6 @@
 #include "schedule/FechamentoEscala.h"
 
+#include "db/IntegrationLog.h"
 #include "db/UpdateSql.h"
 #include "frame/Routines.h"
 #include "framework/SqlClauses.h"
@@ -13,7 +14,6 @@
 
 #include <QAction>
 #include <cmath>
-#include <optional>
 
 namespace schedule {
 
@@ -26,6 +26,9 @@ const QString kLotesForaDeSequencia =
     QStringLiteral("ATENÇÃO: É necessário que os lotes de mesmo número fiquem na sequência! ");
 const QString kOrigemIntegracao = QStringLiteral(
     "Atenção! Não é possível reabrir a Escala de Abate pois a mesma foi originada da API de Integração.");
+// How the maker's service client names the schedule's calls in the log.
+const QString kIdEnviarEscala = QStringLiteral("enviarEscalaAbate (Data Abate)");
+const QString kIdExcluirEscala = QStringLiteral("excluirEscalaAbate (Data Abate)");
 const QString kFalhaEcoTrace = QStringLiteral("Não foi possível fechar a Escala de Abate porque houve falha "
                                               "na comunicação! Por favor, contacte o Setor "
                                               "de TI!");
@@ -103,17 +106,69 @@ bool lotesContiguos(TF_AlteraEscalaAbate& w) {
     return true;
 }
 
-// What the maker's integration service was told during a closing or an undo that did not
-// finish: it is told the opposite, so that it does not keep a state the plant rolled back.
-// When that call fails too the client has logged it, pending, for `vorna-db log replay`.
-void desfazNotificacao(TF_AlteraEscalaAbate& w, const std::optional<integrations::TResultado>& enviado,
-                       integrations::tOperacao oposta) {
-    if (!enviado || enviado->jsonEnvio.isEmpty() || !w.quorvaneAPI) return;
-    try {
-        w.quorvaneAPI->integrarEscalaAbate(w.dataAbate(), oposta);
-    } catch (const std::exception&) {
+// A call of the maker's integration service made inside a closing or an undo. When the work
+// does not finish, the service is told the opposite, so that it does not keep a state the plant
+// rolled back; when that call fails too, the client has logged it pending for
+// `vorna-db log replay`.
+class Notificacao {
+public:
+    Notificacao(TF_AlteraEscalaAbate& w, integrations::tOperacao operacao)
+        : m_w(w), m_operacao(operacao), m_logAntes(ultimoLog()) {}
+
+    void enviar() {
+        if (!m_w.quorvaneAPI) return;
+        m_tentada = true;
+        m_resultado = m_w.quorvaneAPI->integrarEscalaAbate(m_w.dataAbate(), m_operacao);
+        m_concluida = true;
     }
-}
+
+    // After the rollback. A call that raised may still have reached the service (its answer
+    // taken, the failure came after it): only a call the log records as failed did not.
+    void desfazer() {
+        if (!m_tentada) return;
+        const bool chegou = m_concluida ? !m_resultado.jsonEnvio.isEmpty() : !falhaRegistrada();
+        if (!chegou) return;
+        try {
+            m_w.quorvaneAPI->integrarEscalaAbate(m_w.dataAbate(), m_operacao == integrations::tInsere
+                                                                      ? integrations::tDelete
+                                                                      : integrations::tInsere);
+        } catch (const std::exception&) {
+        }
+    }
+
+private:
+    static int64_t ultimoLog() {
+        const db::Value v = conexao().scalar(
+            QStringLiteral("SELECT NVL(MAX(ID_INTEGRACAO_LOG), 0) FROM VORNA_MAT.INTEGRACAO_LOG"));
+        return v.isNull() ? 0 : v.toInt();
+    }
+    bool falhaRegistrada() const {
+        try {
+            return conexao()
+                       .scalar(QStringLiteral(
+                                   "SELECT COUNT(1) FROM VORNA_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_LOG > "
+                                   ":ID AND IDENTIFICADOR = :IDENTIFICADOR AND CHAVE_CARACTER = :CHAVE "
+                                   "AND SITUACAO = :SITUACAO"),
+                               db::Params{
+                                   {QStringLiteral("ID"), db::Value(m_logAntes)},
+                                   {QStringLiteral("IDENTIFICADOR"),
+                                    m_operacao == integrations::tInsere ? kIdEnviarEscala : kIdExcluirEscala},
+                                   {QStringLiteral("CHAVE"), dateText(m_w)},
+                                   {QStringLiteral("SITUACAO"),
+                                    db::integration_log::kFalhaNaExecucao.toString()}})
+                       .toInt() > 0;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+    TF_AlteraEscalaAbate& m_w;
+    integrations::tOperacao m_operacao;
+    int64_t m_logAntes;
+    bool m_tentada = false;
+    bool m_concluida = false;
+    integrations::TResultado m_resultado;
+};
 
 void applyAfterPost(db::DataSet& q) {
     q.events().afterPost = [](db::DataSet& ds) {
@@ -167,13 +222,13 @@ void FecharEscala(TF_AlteraEscalaAbate& w) {
             : w.Q_ParametroOrdemCompra->findField(QStringLiteral("UTILIZA_FECHAMENTO_PREVISAO"));
     const int utilizaPrevisao = previsao && !previsao->isNull() ? int(previsao->asInteger()) : 0;
 
-    std::optional<integrations::TResultado> enviado;
+    Notificacao notificacao(w, integrations::tInsere);
     try {
         db::Transaction tx(conn);
         db::Params p = dayParams(w);
         p.set(QStringLiteral("UTILIZA_FECHAMENTO_PREVISAO"), db::Value(utilizaPrevisao));
         conn.execute(sql::FecharEscala().join(u'\n'), p);
-        if (w.quorvaneAPI) enviado = w.quorvaneAPI->integrarEscalaAbate(w.dataAbate(), integrations::tInsere);
+        notificacao.enviar();
         w.setEditSetEnabled(false);
         abatidos(w);
         if (!w.Q_TestaMetodo->active()) reopen(*w.Q_TestaMetodo, {});
@@ -187,7 +242,7 @@ void FecharEscala(TF_AlteraEscalaAbate& w) {
         w.SpeedButton4->setText(kCaptionFechar);
         w.SpeedButton4->setEnabled(hasRows(w));
         w.setEditSetEnabled(true);
-        desfazNotificacao(w, enviado, integrations::tDelete);
+        notificacao.desfazer();
         throw;
     }
     refresh(w);
@@ -209,11 +264,11 @@ void DesfazFechamentoEscala(TF_AlteraEscalaAbate& w) {
         throw db::Abort();
     }
 
-    std::optional<integrations::TResultado> enviado;
+    Notificacao notificacao(w, integrations::tDelete);
     try {
         db::Transaction tx(conn);
         conn.execute(sql::DesfazFechamentoEscala().join(u'\n'), dayParams(w));
-        if (w.quorvaneAPI) enviado = w.quorvaneAPI->integrarEscalaAbate(w.dataAbate(), integrations::tDelete);
+        notificacao.enviar();
         // The caption goes first: the edit set stays locked while the schedule reads closed.
         w.SpeedButton4->setText(kCaptionFechar);
         w.setEditSetEnabled(true);
@@ -224,7 +279,7 @@ void DesfazFechamentoEscala(TF_AlteraEscalaAbate& w) {
         w.SpeedButton4->setText(kCaptionDesfazerFechar);
         w.SpeedButton4->setEnabled(hasRows(w));
         w.setEditSetEnabled(false);
-        desfazNotificacao(w, enviado, integrations::tInsere);
+        notificacao.desfazer();
         throw;
     }
     refresh(w);
