@@ -1,9 +1,9 @@
 #include "schedule/FechamentoEscala.h"
 
+#include "db/ConnectionRegistry.h"
 #include "db/IntegrationLog.h"
 #include "db/UpdateSql.h"
 #include "frame/Routines.h"
-#include "framework/SqlClauses.h"
 #include "integrations/FMXAutenticacao.h"
 #include "integrations/FMXEcoTrace.h"
 #include "integrations/NicePlanetAPI.h"
@@ -34,7 +34,7 @@ const QString kFalhaEcoTrace = QStringLiteral("Não foi possível fechar a Escal
                                               "de TI!");
 
 db::Connection& conexao() {
-    return framework::dataBase();
+    return db::connection();
 }
 
 QString dateText(const TF_AlteraEscalaAbate& w) {
@@ -54,7 +54,7 @@ db::Params dayParams(const TF_AlteraEscalaAbate& w) {
 }
 
 void reopen(db::DataSet& q, const db::Params& params) {
-    framework::useDataBase(q);
+    db::useConnection(q);
     q.close();
     for (db::Param& p : q.params())
         if (const db::Value* v = params.find(p.name())) p.setValue(*v);

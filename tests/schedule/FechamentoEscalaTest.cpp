@@ -6,9 +6,8 @@
 #include "FailingStatement.h"
 #include "LoopbackServer.h"
 #include "SchedulePlant.h"
-#include "frame/DatabaseComponent.h"
 #include "frame/Guard.h"
-#include "integrations/DatabaseAliases.h"
+#include "schedule/RegisterWindows.h"
 #include "integrations/HttpClient.h"
 
 #include <QAction>
@@ -149,12 +148,10 @@ protected:
         SchedulePlant::SetUp();
         m_previousHandler = vorna::installUnhandledExceptionHandler(
             [this](QObject*, const std::exception& e) { errors.push_back(QString::fromUtf8(e.what())); });
-        // As the module does when it starts: the service clients reach its connections by alias.
-        m_previousResolver = integrations::setDatabaseAliasResolver(
-            [](const QString& alias) -> db::Connection* { return &vorna::database(alias); });
+        // As the module does when it starts.
+        schedule::registerWindows();
     }
     void TearDown() override {
-        integrations::setDatabaseAliasResolver(m_previousResolver);
         vorna::installUnhandledExceptionHandler(std::move(m_previousHandler));
         SchedulePlant::TearDown();
     }
@@ -285,7 +282,6 @@ protected:
 
 private:
     vorna::UnhandledExceptionHandler m_previousHandler;
-    integrations::DatabaseAliasResolver m_previousResolver;
 };
 
 const QString kConfirmacao = QStringLiteral("Deseja fechar a escala de abate de 31/01/2026 ?");
