@@ -7,8 +7,8 @@
 #include "LoopbackServer.h"
 #include "SchedulePlant.h"
 #include "frame/Guard.h"
-#include "schedule/RegisterWindows.h"
 #include "integrations/HttpClient.h"
+#include "schedule/RegisterWindows.h"
 
 #include <QAction>
 #include <QToolButton>
