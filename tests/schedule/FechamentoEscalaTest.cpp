@@ -11,6 +11,7 @@
 #include "schedule/RegisterWindows.h"
 
 #include <QAction>
+#include <QProcess>
 #include <QToolButton>
 #include <deque>
 #include <map>
@@ -871,6 +872,52 @@ TEST_F(FechamentoEscalaTest, ExportToInacLocksTheDayOnlyOnceItWentThrough) {
     w->B_Exportar->trigger();
     EXPECT_EQ(exported(), 0);
     EXPECT_TRUE(w->B_Exportar->isEnabled());
+}
+
+TEST_F(FechamentoEscalaTest, APlannerClosesTomorrowsDemoScheduleAndSeesTheCallsInTheLogTool) {
+    Services services(false);
+    pointServicesAt(services.base());
+    const QDate tomorrow = db::fromDayNumber(slaughterDate()).date();
+    const QString day = tomorrow.toString(QStringLiteral("dd/MM/yyyy"));
+    auto w = open();
+    w->AdrockDateTimeEdit1->setDate(tomorrow);
+    w->B_Localiza->trigger();
+    ASSERT_GT(w->MainTable->recordCount(), 1);
+    ASSERT_TRUE(w->SpeedButton4->isEnabled());
+
+    pressClosing(*w);
+    ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
+    EXPECT_EQ(w->SpeedButton4->text(), kCaptionDesfazerFechar);
+    EXPECT_EQ(services.to(kMaker).size(), 1u);
+    EXPECT_EQ(services.to(kEcoEscala).size(), 1u);
+
+    QProcess tool;
+    tool.start(QStringLiteral(VORNA_DB_TOOL), {QStringLiteral("log"), QStringLiteral("list"), plantPath()});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QString listed = QString::fromUtf8(tool.readAllStandardOutput());
+    EXPECT_TRUE(listed.contains(QStringLiteral("enviarEscalaAbate (Data Abate)"))) << listed.toStdString();
+    EXPECT_TRUE(listed.contains(day)) << listed.toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral("Data da Escala: ") + day)) << listed.toStdString();
+
+    pressClosing(*w);
+    ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
+    EXPECT_EQ(w->SpeedButton4->text(), kCaptionFechar);
+    EXPECT_EQ(services.to(kMaker).size(), 2u);
+
+    w->B_SolicitarMonitoramento->trigger();
+    ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
+    EXPECT_FALSE(services.to(kNpSolicitacao).empty());
+
+    dialogs->answer(Dialogs::Yes);
+    w->B_Exportar->trigger();
+    ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "SELECT COUNT(*) FROM \"inac.historico_exportacao_escala\" WHERE data_abate = %1")
+                         .arg(slaughterDate()))
+                  .toInt(),
+              1);
+    EXPECT_FALSE(w->B_Novo->isEnabled());
 }
 
 } // namespace schedule::test
