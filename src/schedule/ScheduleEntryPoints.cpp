@@ -2,6 +2,7 @@
 
 #include "frame/Module.h"
 #include "schedule/AlteraEscalaAbateSql.h"
+#include "schedule/FechamentoEscala.h"
 #include "schedule/ScheduleStandIns.h"
 #include "schedule/TF_AlteraEscalaAbate.h"
 #include "schedule/TF_AlteraEscalaAbateDetalhe.h"
@@ -77,6 +78,7 @@ void registerWindows() {
     if (!registry().lotDetail)
         setLotDetailFactory(
             [](TF_AlteraEscalaAbate* owner) { return new TF_AlteraEscalaAbateDetalhe(owner); });
+    setClosingHandlers({FechamentoEscalaClick, ExportarEscala, SolicitarMonitoramento});
 }
 
 } // namespace schedule

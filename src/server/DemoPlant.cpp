@@ -8,6 +8,7 @@
 #include "server/DemoSchedule.h"
 #include "server/DemoConferenciaDocumentacao.h"
 #include "server/DemoWeighing.h"
+#include "server/DemoScheduleClosing.h"
 #include "server/Loader.h"
 #include "server/Native.h"
 #include "server/Schema.h"
@@ -765,6 +766,7 @@ DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
     addDemoSchedule(conn, today);
     addDemoSignatureCards(conn);
     addDemoLotDetail(conn, today);
+    addDemoScheduleClosing(conn, tomorrow);
     // Keys taken above by hand: the sequences go on after them.
     syncSequences(conn);
     info.rows = L.rows();

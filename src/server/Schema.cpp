@@ -342,6 +342,27 @@ void widenColumn(db::Connection& conn, const QString& table, const QString& colu
             QStringLiteral("Não foi possível mudar o tipo da coluna %1.%2.").arg(table, column));
 }
 
+// Version 7: the schedule a company exports to the INAC schema, one row per lot of the day
+// (the export replaces the day's rows; its history says when and by whom).
+const char* const kInacTablesV9 = R"SQL(
+CREATE TABLE "inac.escala_abate" (
+  data_abate DATE NOT NULL,
+  codigo_empresa NUMBER(10) NOT NULL,
+  id_lote_abate NUMBER(10) NOT NULL,
+  id_linha_producao NUMBER(10),
+  sequencia NUMBER(10),
+  numero_lote VARCHAR2(30),
+  id_ordem_compra_gado NUMBER(10),
+  id_entidade_proprietario NUMBER(10),
+  id_propriedade_rural NUMBER(10),
+  quantidade NUMBER(10),
+  id_destino_abate NUMBER(10),
+  data_exportacao DATE,
+  usuario VARCHAR2(30),
+  PRIMARY KEY (data_abate, codigo_empresa, id_lote_abate)
+);
+)SQL";
+
 void applyStep(db::Connection& conn, int version) {
     switch (version) {
     case 1:
@@ -384,6 +405,9 @@ void applyStep(db::Connection& conn, int version) {
         addColumns(conn, kColumnsV8);
         conn.executeNative(QString::fromUtf8(kPlantTablesV8));
         createSequences(conn, kSequencesV8);
+        break;
+    case 9:
+        conn.executeNative(QString::fromUtf8(kInacTablesV9));
         break;
     default:
         throw db::DatabaseError(QStringLiteral("Versão de esquema desconhecida: %1").arg(version));
@@ -492,6 +516,7 @@ void detail::moveSequencesPastKeys(db::Connection& plant, db::Connection& keeper
 
 QStringList plantObjects() {
     return {
+        QStringLiteral("INAC.ESCALA_ABATE"),
         QStringLiteral("INAC.HISTORICO_EXPORTACAO_ESCALA"),
         QStringLiteral("VORNA.CONFIG_VORNA"),
         QStringLiteral("VORNA.VORNA_SESSION"),

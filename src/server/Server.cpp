@@ -9,6 +9,7 @@
 #include "server/ProducerInvoicePackages.h"
 #include "server/ReceivingPackages.h"
 #include "server/ScalePackages.h"
+#include "server/ScheduleClosingPackages.h"
 #include "server/SchedulePackages.h"
 #include "server/Schema.h"
 #include "server/ServerState.h"
@@ -176,6 +177,7 @@ void install(db::Connection& conn, const InstallOptions& options) {
     db::integration_log::setAutonomousSessionFactory(autonomousSessionFor);
     detail::registerSchedulePackages(conn);
     registerProducerInvoicePackages(conn);
+    detail::registerScheduleClosingPackages(conn);
     if (!options.user.isEmpty()) conn.setUser(options.user);
     if (schemaVersion(conn) >= 2) conn.setClockOffsetDays(clockOffsetSetting(conn));
     {

@@ -680,9 +680,6 @@ TEST_F(AlteraEscalaAbateTest, PrintingAndTheClosingButtonsReachTheirHandlers) {
     EXPECT_EQ(modals[0].caption, QStringLiteral("F_SelTipoEscalaAbate"));
     EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("F_SelTipoEscalaAbate")), nullptr);
 
-    // Until the closing work registers its handlers each button says it is not there yet.
-    w->SpeedButton4->trigger();
-    EXPECT_EQ(dialogs->messages().back().text, kFuncaoIndisponivel);
     QStringList called;
     setClosingHandlers({[&](TF_AlteraEscalaAbate& s) { called << s.SpeedButton4->text(); },
                         [&](TF_AlteraEscalaAbate&) { called << QStringLiteral("exportar"); },
@@ -690,7 +687,7 @@ TEST_F(AlteraEscalaAbateTest, PrintingAndTheClosingButtonsReachTheirHandlers) {
     w->SpeedButton4->trigger();
     w->B_Exportar->trigger();
     w->B_SolicitarMonitoramento->trigger();
-    setClosingHandlers({});
+    registerWindows();
     EXPECT_EQ(called, (QStringList{QStringLiteral("Fec&har"), QStringLiteral("exportar"),
                                    QStringLiteral("monitoramento")}));
 }

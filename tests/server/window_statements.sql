@@ -2399,10 +2399,6 @@ SELECT ID_LOTE_ABATE_INTEGRA
 -- @bind DATA_ABATE = TODAY+1
 -- @bind CODIGO_EMPRESA = 1
 -- @bind ID_LINHA_PRODUCAO = 1
--- @waits vorna_pec.pkg_lote_abate.currais/1
--- @waits vorna_pec.pkg_gta.concatena_gta_ordem_compra_uf/1
--- @waits vorna_pec.pkg_especie_gado.especie_gado_lote/1
--- @waits vorna_pec.pkg_historico_anomalia_dia.retorna_proxima_procedencia/3
 -- @rows
 SELECT EM.CGC CNPJ_FRIGORIFICO,
        SUBSTR(VORNA_PEC.PKG_LOTE_ABATE.CURRAIS(L.ID_LOTE_ABATE), 1, 250) CURRAIS,
@@ -2598,7 +2594,6 @@ END;
 -- @bind DATA_ABATE = TODAY+1
 -- @bind CODIGO_EMPRESA = 1
 -- @bind ID_LINHA_PRODUCAO = 1
--- @waits vorna_pec.pkg_lote_abate.refazer_seq_numero_lote
 begin
   vorna_pec.pkg_lote_abate.refazer_seq_numero_lote(:data_abate, :codigo_empresa, :id_linha_producao);
   commit;
@@ -2612,8 +2607,6 @@ end;
 -- @bind DATA_ABATE = TODAY+1
 -- @bind ID_LINHA_PRODUCAO = 1
 -- @bind UTILIZA_FECHAMENTO_PREVISAO = 1
--- @waits vorna_pec.pkg_lote_abate.fechar_escala
--- @waits vorna_pec.pkg_escala_ordem_compra.situacao_previsao_empresa/3
  begin 
    vorna_pec.pkg_lote_abate.fechar_escala(:codigo_empresa, :data_abate, :id_linha_producao); 
    UPDATE VORNA_FIN.PREVISAO_ESCALA_EMPRESA PE
@@ -2633,7 +2626,6 @@ end;
 -- @bind CODIGO_EMPRESA = 1
 -- @bind DATA_ABATE = TODAY+1
 -- @bind ID_LINHA_PRODUCAO = 1
--- @waits vorna_pec.pkg_lote_abate.desfaz_fechamento_escala
  begin 
  vorna_pec.pkg_lote_abate.desfaz_fechamento_escala(:codigo_empresa, :data_abate, :id_linha_producao); 
  end; 
@@ -2642,7 +2634,6 @@ end;
 -- @name TF_AlteraEscalaAbate.ExportarEscala
 -- @bind DATA_ABATE = TODAY+1
 -- @bind CODIGO_EMPRESA = 1
--- @waits inac.exporta_escala_abate
 BEGIN 
   INAC.Exporta_Escala_Abate(:Data_Abate, :Codigo_Empresa); 
  END; 
