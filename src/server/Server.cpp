@@ -5,6 +5,7 @@
 #include "server/PlantFile.h"
 #include "server/ScalePackages.h"
 #include "server/SchedulePackages.h"
+#include "server/ScheduleReportPackages.h"
 #include "server/Schema.h"
 #include "server/ServerState.h"
 
@@ -147,6 +148,7 @@ void install(db::Connection& conn, const InstallOptions& options) {
     registerIntegrationLogPackage(conn);
     db::integration_log::setAutonomousSessionFactory(autonomousSessionFor);
     detail::registerSchedulePackages(conn);
+    detail::registerScheduleReportPackages(conn);
     if (!options.user.isEmpty()) conn.setUser(options.user);
     if (schemaVersion(conn) >= 2) conn.setClockOffsetDays(clockOffsetSetting(conn));
     {
