@@ -4,6 +4,7 @@
 #include "schedule/AlteraEscalaAbateSql.h"
 #include "schedule/ScheduleStandIns.h"
 #include "schedule/TF_AlteraEscalaAbate.h"
+#include "schedule/TF_SelTipoEscalaAbate.h"
 
 namespace schedule {
 
@@ -73,6 +74,7 @@ db::Value documentacaoAceita(db::Connection& conn, const db::Value& idOrdemCompr
 void registerWindows() {
     vorna::registerModuleWindow(QStringLiteral("TF_AlteraEscalaAbate"),
                                 [](QWidget* owner) { return new TF_AlteraEscalaAbate(owner); });
+    setReportKindFactory([](TF_AlteraEscalaAbate* owner) { return new TF_SelTipoEscalaAbate(owner); });
 }
 
 namespace {
