@@ -1,12 +1,58 @@
 #include "reports/BandedReport.h"
 
+#include <QFontMetricsF>
+#include <QImage>
+#include <map>
+#include <memory>
+
 namespace reports {
 
+namespace {
+
+constexpr double kPaperDpi = 1200.0;
+
+// Metrics per size and weight, measured on a 1200-dpi picture (never the screen's).
+const QFontMetricsF& paperMetrics(double pointSize, bool bold) {
+    static QImage paper = [] {
+        QImage img(1, 1, QImage::Format_ARGB32_Premultiplied);
+        img.setDotsPerMeterX(qRound(kPaperDpi / 0.0254));
+        img.setDotsPerMeterY(qRound(kPaperDpi / 0.0254));
+        return img;
+    }();
+    static std::map<std::pair<int, bool>, std::unique_ptr<QFontMetricsF>> cache;
+    const std::pair<int, bool> key{qRound(pointSize * 100), bold};
+    auto& slot = cache[key];
+    if (!slot) {
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPointSizeF(pointSize);
+        f.setBold(bold);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        slot = std::make_unique<QFontMetricsF>(f, &paper);
+    }
+    return *slot;
+}
+
+} // namespace
+
+double paperWidthMm(const QString& text, double pointSize, bool bold) {
+    return paperMetrics(pointSize, bold).horizontalAdvance(text) / kPaperDpi * 25.4;
+}
+
+QString elideToMm(const QString& text, double widthMm, double pointSize, bool bold) {
+    if (paperWidthMm(text, pointSize, bold) <= widthMm) return text;
+    return paperMetrics(pointSize, bold).elidedText(text, Qt::ElideRight, widthMm / 25.4 * kPaperDpi);
+}
+
 TextItem& BandCanvas::text(double x, double y, double w, double h, const QString& t, double pointSize,
-                           bool bold, Qt::Alignment alignment) {
+                           bool bold, Qt::Alignment alignment, Fit fit) {
+    if (fit == Fit::Shrink)
+        while (pointSize > 5.5 && paperWidthMm(t, pointSize, bold) > w * 0.97)
+            pointSize -= 0.5;
     TextItem item;
     item.rect = QRectF(area.left() + x, area.top() + y, w, h);
-    item.text = t;
+    // A little room is kept: the screen's glyphs come in whole pixels and run a few per cent
+    // wider than on paper.
+    item.text = elideToMm(t, w * 0.97, pointSize, bold);
     item.pointSize = pointSize;
     item.bold = bold;
     item.alignment = alignment;

@@ -19,14 +19,25 @@ struct BandCanvas {
     // the other bands.
     int pageCount = 0;
 
+    // How a text that does not fit its box is made to: cut short with "…", or set in a
+    // smaller size first (down to 5.5 points; captions), then cut.
+    enum class Fit { Elide, Shrink };
+
     double width() const { return area.width(); }
-    // A text in its box; the renderer cuts it short with "…" when it does not fit.
+    // A text in its box, never wider than the box.
     TextItem& text(double x, double y, double w, double h, const QString& text, double pointSize = 8.0,
-                   bool bold = false, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+                   bool bold = false, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter,
+                   Fit fit = Fit::Elide);
     void line(double x1, double y1, double x2, double y2, double widthMm = 0.2);
     void rect(double x, double y, double w, double h, double widthMm = 0.2);
     void image(double x, double y, double w, double h, const QImage& image);
 };
+
+// The width of a one-line text on paper, in millimetres (DejaVu Sans, unhinted metrics at
+// 1200 dpi, so that the preview, the PDF and the printer agree).
+double paperWidthMm(const QString& text, double pointSize, bool bold);
+// The text cut short with "…" to fit `widthMm` (the text itself when it fits).
+QString elideToMm(const QString& text, double widthMm, double pointSize, bool bold);
 
 // One band: its height and what it prints. A band whose `visible` answers false is left out
 // (a conditional sub-report of the detail, for instance).

@@ -182,7 +182,8 @@ reports::Band captions(const std::vector<Col>& cols) {
             [cols](reports::BandCanvas& c) {
                 double x = 0;
                 for (const Col& col : cols) {
-                    c.text(x + 0.5, 0, col.width - 1.0, 5.5, col.caption, kFont, true, col.alignment);
+                    c.text(x + 0.5, 0, col.width - 1.0, 5.5, col.caption, kFont, true, col.alignment,
+                           reports::BandCanvas::Fit::Shrink);
                     x += col.width;
                 }
                 c.line(0, 5.8, c.width(), 5.8);
