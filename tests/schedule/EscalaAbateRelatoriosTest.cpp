@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <map>
+#include <memory>
 
 using vorna::Dialogs;
 
@@ -363,6 +365,210 @@ TEST_F(EscalaAbateRelatoriosTest, EveryLayoutPreviewsAndSavesBothKinds) {
         for (const QString& total : c.totals)
             EXPECT_TRUE(flat.contains(total)) << total.toStdString() << "\n" << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Página 1 de 1"))) << text.toStdString();
+    }
+}
+
+// ---- the data sets' rules
+
+class EscalaAbateDadosTest : public EscalaAbateRelatoriosTest {
+protected:
+    // The data set as the dialog opens it for the test day, company 1, all lines.
+    std::unique_ptr<db::DataSet> openDataSet(const char* name) {
+        auto ds = std::make_unique<db::DataSet>(&conn());
+        ds->setSql(relatorios::dataSetSql(QString::fromLatin1(name)));
+        ds->setParam(QStringLiteral("DATA_ABATE"), db::Value(testDate()));
+        ds->setParam(QStringLiteral("CODIGO_EMPRESA"), db::Value(1.0));
+        ds->setParam(QStringLiteral("ID_LINHA_PRODUCAO"), db::Value(0.0));
+        ds->open();
+        return ds;
+    }
+
+    // `field` of every row, keyed by the lot number.
+    std::map<QString, QString> byLot(const char* name, const char* field) {
+        auto ds = openDataSet(name);
+        std::map<QString, QString> out;
+        for (ds->first(); !ds->eof(); ds->next())
+            out[ds->value(QStringLiteral("NUMERO_LOTE")).toString()] =
+                ds->value(QString::fromLatin1(field)).toString();
+        return out;
+    }
+
+    QStringList lots(const char* name) {
+        QStringList out;
+        for (const auto& [lot, value] : byLot(name, "NUMERO_LOTE"))
+            out << lot;
+        return out;
+    }
+};
+
+TEST_F(EscalaAbateDadosTest, LayoutFNumbersTheFirstAnimalOfEachLot) {
+    fixtureDay();
+    const auto maxima = byLot("Q_EscalaAbateLayout_F", "SEQUENCIA_MAXIMA");
+    EXPECT_EQ(maxima, (std::map<QString, QString>{{QStringLiteral("101"), QStringLiteral("10")},
+                                                  {QStringLiteral("102"), QStringLiteral("15")},
+                                                  {QStringLiteral("103"), QStringLiteral("22")}}));
+    // Printed twice from one dialog: each printing starts again at 1.
+    setLayout(QStringLiteral("'F'"));
+    for (int round = 0; round < 2; ++round) {
+        const Printed printed = print(false);
+        ASSERT_TRUE(printed.previewShown);
+        EXPECT_TRUE(lineWith(printed.text, QStringLiteral(" 101 ")).startsWith(QStringLiteral("1 101")))
+            << printed.text.toStdString();
+        EXPECT_TRUE(lineWith(printed.text, QStringLiteral(" 102 ")).startsWith(QStringLiteral("11 102")));
+        EXPECT_TRUE(lineWith(printed.text, QStringLiteral(" 103 ")).startsWith(QStringLiteral("16 103")));
+    }
+}
+
+TEST_F(EscalaAbateDadosTest, ALotWithoutPensPrintsWhileTheDayIsOpen) {
+    fixtureDay();
+    addLot({.numero = QStringLiteral("104"), .heads = {{1, 8}}, .chegada = testDay() - 1, .currais = false});
+    setParametro("fechamento_escala_abate", QStringLiteral("1"));
+    for (const char* name : {"Q_EscalaAbate_Rec", "Q_EscAbate_LB", "Q_EscAbate_LC", "Q_EscAbate_LE",
+                             "Q_EscalaAbate_D", "Q_EscalaAbateLayout_F"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(lots(name), (QStringList{QStringLiteral("101"), QStringLiteral("102"),
+                                           QStringLiteral("103"), QStringLiteral("104")}));
+    }
+    exec(QStringLiteral(
+             "UPDATE \"vorna_pec.lote_abate\" SET data_fechamento = %1, usuario_fechamento = 'VORNA' "
+             "WHERE data = %1")
+             .arg(testDay()));
+    for (const char* name : {"Q_EscalaAbate_Rec", "Q_EscAbate_LB", "Q_EscAbate_LC", "Q_EscAbate_LE",
+                             "Q_EscalaAbate_D", "Q_EscalaAbateLayout_F"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(lots(name),
+                  (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")}));
+    }
+    // Without closing in use the closed day still prints every lot.
+    setParametro("fechamento_escala_abate", QStringLiteral("0"));
+    EXPECT_EQ(lots("Q_EscalaAbate_Rec").size(), 4);
+}
+
+TEST_F(EscalaAbateDadosTest, TheCompanysPrintParametersAreZeroOrOneOrNothingPrints) {
+    fixtureDay();
+    exec(QStringLiteral("UPDATE \"vorna_pec.lote_abate\" SET situacao_lote = 'A' WHERE id_lote_abate = %1")
+             .arg(lote2));
+    struct Case {
+        const char* integral;
+        const char* fechamento;
+        QStringList lots;
+    };
+    const QStringList all{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")};
+    const Case cases[] = {
+        {"0", "0", all},   {"1", "0", {QStringLiteral("101"), QStringLiteral("103")}},
+        {"NULL", "0", {}}, {"2", "0", {}},
+        {"0", "NULL", {}}, {"0", "3", {}},
+    };
+    for (const Case& c : cases) {
+        setParametro("imprime_somente_lote_integral", QString::fromLatin1(c.integral));
+        setParametro("fechamento_escala_abate", QString::fromLatin1(c.fechamento));
+        for (const char* name : {"Q_EscalaAbate_Rec", "Q_EscAbate_LB", "Q_EscAbate_LC", "Q_EscAbate_LE",
+                                 "Q_EscalaAbate_D", "Q_EscalaAbateLayout_F"})
+            EXPECT_EQ(lots(name), c.lots)
+                << name << " integral " << c.integral << " fechamento " << c.fechamento;
+    }
+}
+
+TEST_F(EscalaAbateDadosTest, BullsAreTourosInBrazilAndTorosElsewhere) {
+    fixtureDay();
+    exec(QStringLiteral("INSERT INTO \"vorna_pec.especie_gado\"(id_especie_gado, descricao, sexo, ativo, "
+                        "id_grupo_especie_gado) VALUES (13, 'TOROS', 'M', 1, 1)"));
+    addLot({.numero = QStringLiteral("104"), .heads = {{13, 4}}, .chegada = testDay() - 1});
+    for (const char* name : {"Q_EscalaAbate_Rec", "Q_EscalaAbate_D", "Q_EscalaAbateLayout_F"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(byLot(name, "QUANTIDADE_TOURO"),
+                  (std::map<QString, QString>{{QStringLiteral("101"), QStringLiteral("0")},
+                                              {QStringLiteral("102"), QStringLiteral("0")},
+                                              {QStringLiteral("103"), QStringLiteral("7")},
+                                              {QStringLiteral("104"), QStringLiteral("0")}}));
+        EXPECT_EQ(byLot(name, "QUANTIDADE_BOI")[QStringLiteral("104")], QStringLiteral("4"));
+    }
+    exec(QStringLiteral("UPDATE \"vorna.config_vorna\" SET codigo_pais_empresa = 595"));
+    for (const char* name : {"Q_EscalaAbate_Rec", "Q_EscalaAbate_D", "Q_EscalaAbateLayout_F"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(byLot(name, "QUANTIDADE_TOURO"),
+                  (std::map<QString, QString>{{QStringLiteral("101"), QStringLiteral("0")},
+                                              {QStringLiteral("102"), QStringLiteral("0")},
+                                              {QStringLiteral("103"), QStringLiteral("0")},
+                                              {QStringLiteral("104"), QStringLiteral("4")}}));
+        EXPECT_EQ(byLot(name, "QUANTIDADE_BOI")[QStringLiteral("103")], QStringLiteral("7"));
+    }
+}
+
+TEST_F(EscalaAbateDadosTest, ForecastsLeaveOutALotWithPensButNoSpecies) {
+    fixtureDay();
+    // Lot 102's pens and order name no species the plant knows (one removed since: the file's
+    // own key checks are set aside to write what such a plant holds).
+    const int64_t order = orderOf(lote2);
+    exec(QStringLiteral("DELETE FROM \"vorna_pec.item_ordem_compra_gado\" WHERE id_ordem_compra_gado = %1")
+             .arg(order));
+    exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    exec(QStringLiteral(
+             "UPDATE \"vorna_pec.item_recebimento_gado\" SET id_especie_gado = 999 WHERE "
+             "id_recebimento_gado IN (SELECT id_recebimento_gado FROM \"vorna_pec.recebimento_gado\" "
+             "WHERE id_ordem_compra_gado = %1)")
+             .arg(order));
+    exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    for (const char* name : {"Q_EscalaAbate_PrevC", "Q_EscalaAbate_Prev_D"})
+        EXPECT_EQ(lots(name), (QStringList{QStringLiteral("101"), QStringLiteral("103")})) << name;
+    EXPECT_EQ(lots("Q_EscalaAbate_Prev"), (QStringList{QStringLiteral("101"), QStringLiteral("103")}));
+    // A lot whose pens are not in it yet keeps its place in the forecast.
+    addLot({.numero = QStringLiteral("104"), .heads = {{1, 8}}, .chegada = testDay() - 1, .currais = false});
+    EXPECT_EQ(lots("Q_EscalaAbate_PrevC"),
+              (QStringList{QStringLiteral("101"), QStringLiteral("103"), QStringLiteral("104")}));
+}
+
+TEST_F(EscalaAbateDadosTest, TheTrackingRemarkOfTheInspectionNotices) {
+    // Per lot: tracked or not, individual documents on the receipt's GTA (declassified ones),
+    // and the order's receiving note.
+    struct Case {
+        const char* numero;
+        bool rastreado;
+        int dias;
+        int desclassificados;
+        const char* nota;
+        const char* remark;
+    };
+    const Case cases[] = {
+        {"201", true, 0, 0, nullptr, "R\"B\""},
+        {"202", true, 4, 0, nullptr, "R*"},
+        {"203", true, 10, 0, nullptr, "R"},
+        {"204", true, 10, 1, nullptr, "R*"},
+        {"205", true, 10, 0, "Chegou cedo", "R - Chegou cedo"},
+        {"206", false, 0, 0, "Chegou cedo", "Chegou cedo"},
+        {"207", false, 10, 0, nullptr, ""},
+    };
+    int gta = 500, dia = 9000;
+    for (const Case& c : cases) {
+        const int64_t lot =
+            addLot({.numero = QString::fromLatin1(c.numero), .heads = {{1, 10}}, .chegada = testDay() - 1});
+        const int64_t order = orderOf(lot);
+        exec(QStringLiteral("UPDATE \"vorna_pec.lote_abate\" SET rastreado = %1 WHERE id_lote_abate = %2")
+                 .arg(c.rastreado ? 1 : 0)
+                 .arg(lot));
+        if (c.nota)
+            exec(QStringLiteral("UPDATE \"vorna_pec.ordem_compra_gado\" SET observacao_recebimento = '%1' "
+                                "WHERE id_ordem_compra_gado = %2")
+                     .arg(QLatin1String(c.nota))
+                     .arg(order));
+        ++gta;
+        exec(QStringLiteral("INSERT INTO \"vorna_pec.gta\"(id_gta, id_recebimento_gado, numero_gta, uf) "
+                            "SELECT %1, id_recebimento_gado, '%1', 'MS' FROM \"vorna_pec.recebimento_gado\" "
+                            "WHERE id_ordem_compra_gado = %2")
+                 .arg(gta)
+                 .arg(order));
+        for (int i = 0; i < c.dias; ++i)
+            exec(QStringLiteral("INSERT INTO \"vorna_pec.dia\"(id_dia, id_gta, numero_dia, desclassificado) "
+                                "VALUES (%1, %2, '%1', %3)")
+                     .arg(++dia)
+                     .arg(gta)
+                     .arg(i < c.desclassificados ? 1 : 0));
+    }
+    for (const char* name : {"Q_EscAbate_LB", "Q_EscAbate_LC", "Q_EscAbate_LE"}) {
+        const auto remarks = byLot(name, "OBS_RASTREADO");
+        for (const Case& c : cases)
+            EXPECT_EQ(remarks.at(QString::fromLatin1(c.numero)), QString::fromUtf8(c.remark))
+                << name << " lot " << c.numero;
     }
 }
 
