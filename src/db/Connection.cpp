@@ -2,7 +2,9 @@
 
 #include "db/OracleFunctions.h"
 
+#include <QDataStream>
 #include <QDateTime>
+#include <QIODevice>
 #include <QLoggingCategory>
 #include <algorithm>
 #include <sqlite3.h>
@@ -106,6 +108,124 @@ void callServerFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void destroySlot(void* p) {
     delete static_cast<FunctionSlot*>(p);
+}
+
+// The SQL functions through which a handle's session is reached. They are the whole contract
+// between the connections that share a handle: only SQL values cross it, so a connection made
+// by another copy of this library (or by another version of it) joins the session as well.
+constexpr const char* kSessionValue = "vorna_session_value";
+constexpr const char* kSetSessionValue = "vorna_set_session_value";
+constexpr const char* kSetUser = "vorna_set_user";
+constexpr const char* kClockOffset = "vorna_clock_offset";
+constexpr const char* kSetClockOffset = "vorna_set_clock_offset";
+constexpr const char* kHasProcedure = "vorna_has_procedure";
+constexpr const char* kCallProcedure = "vorna_call_procedure";
+constexpr const char* kFunctionGeneration = "vorna_function_generation";
+
+bool handleHasFunction(sqlite3* db, const QString& lowerName) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM pragma_function_list WHERE name = ?1", -1, &s, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(s);
+        return false;
+    }
+    const QByteArray name = lowerName.toUtf8();
+    sqlite3_bind_text(s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(s) == SQLITE_ROW;
+    sqlite3_finalize(s);
+    return found;
+}
+
+QSet<QString> handleFunctionNames(sqlite3* db) {
+    QSet<QString> names;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT DISTINCT name FROM pragma_function_list", -1, &s, nullptr) ==
+        SQLITE_OK)
+        while (sqlite3_step(s) == SQLITE_ROW)
+            names.insert(fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))));
+    sqlite3_finalize(s);
+    return names;
+}
+
+// The OUT arguments a procedure wrote, as the value of one SQL call: for each argument
+// whether it was written and, if so, its type and value.
+QByteArray encodeOutArguments(const CallArgs& args) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << quint32(args.size());
+    for (size_t i = 0; i < args.size(); ++i) {
+        out << args.written(i);
+        if (!args.written(i)) continue;
+        const Value v = args.at(i);
+        out << qint8(v.type());
+        switch (v.type()) {
+        case FieldType::Null:
+            break;
+        case FieldType::Integer:
+            out << qint64(v.toInt());
+            break;
+        case FieldType::Float:
+        case FieldType::DateTime:
+            out << v.toDouble();
+            break;
+        case FieldType::Text:
+            out << v.toString();
+            break;
+        case FieldType::Blob:
+            out << v.toBlob();
+            break;
+        }
+    }
+    return bytes;
+}
+
+void decodeOutArguments(const QByteArray& bytes, CallArgs& args) {
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 count = 0;
+    in >> count;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        bool written = false;
+        in >> written;
+        if (!written) continue;
+        qint8 type = 0;
+        in >> type;
+        Value v;
+        switch (FieldType(type)) {
+        case FieldType::Null:
+            break;
+        case FieldType::Integer: {
+            qint64 n = 0;
+            in >> n;
+            v = Value(int64_t(n));
+            break;
+        }
+        case FieldType::Float:
+        case FieldType::DateTime: {
+            double d = 0;
+            in >> d;
+            v = FieldType(type) == FieldType::DateTime ? Value::dateTime(d) : Value(d);
+            break;
+        }
+        case FieldType::Text: {
+            QString t;
+            in >> t;
+            v = Value(t);
+            break;
+        }
+        case FieldType::Blob: {
+            QByteArray b;
+            in >> b;
+            v = Value::blob(b);
+            break;
+        }
+        }
+        if (in.status() != QDataStream::Ok) break;
+        args.setOut(i, v);
+    }
+    if (in.status() != QDataStream::Ok)
+        throw DatabaseError(QStringLiteral("Resposta ilegível da sessão ao chamar um procedimento"));
 }
 
 } // namespace
@@ -282,8 +402,9 @@ Value QueryResult::value(size_t row, const QString& column) const {
 // ---- Connection ----------------------------------------------------------------------
 
 Connection::Connection(sqlite3* db, bool owns, const QString& user)
-    : m_db(db), m_owns(owns), m_user(user.toUpper()),
-      m_translator([this](const QString& name) { return m_functions.contains(name); }) {}
+    : m_db(db), m_owns(owns), m_user(user.toUpper()), m_translator([this](const QString& name) {
+          return m_functions.contains(name) || sessionHasFunction(name);
+      }) {}
 
 std::unique_ptr<Connection> Connection::open(const QString& path, const Options& options) {
     sqlite3* db = nullptr;
@@ -310,7 +431,10 @@ std::unique_ptr<Connection> Connection::wrap(sqlite3* handle, const QString& use
     if (!handle) throw DatabaseError(QStringLiteral("Conexão com o banco de dados não informada"));
     sqlite3_extended_result_codes(handle, 1);
     std::unique_ptr<Connection> c(new Connection(handle, false, user));
-    c->installBuiltins();
+    if (handleHasFunction(handle, QString::fromLatin1(kCallProcedure)))
+        c->m_joined = true;
+    else
+        c->installBuiltins();
     return c;
 }
 
@@ -322,7 +446,8 @@ Connection::~Connection() {
     } else if (m_db) {
         // The handle stays with its owner; take back the functions that point at us. SQLite
         // keys a function by name and argument count, so each is removed with its own count.
-        uninstallOracleFunctions(*this);
+        // A joined session's builtins are its owner's and stay.
+        if (!m_joined) uninstallOracleFunctions(*this);
         for (const auto& [name, argc] : m_registered)
             sqlite3_create_function_v2(m_db, name.constData(), argc, SQLITE_UTF8, nullptr, nullptr, nullptr,
                                        nullptr, nullptr);
@@ -342,6 +467,93 @@ void Connection::installBuiltins() {
         return Value(c.nextValue(a[0].toString()));
     });
     installOracleFunctions(*this);
+    publishSession();
+}
+
+void Connection::publishSession() {
+    using Args = std::vector<Value>;
+    const auto name = [](const char* n) { return QString::fromLatin1(n); };
+    registerFunction(name(kSessionValue), 1,
+                     [](Connection& c, const Args& a) { return c.sessionValue(a[0].toString()); });
+    registerFunction(name(kSetSessionValue), 2, [](Connection& c, const Args& a) {
+        c.setSessionValue(a[0].toString(), a[1]);
+        return Value();
+    });
+    registerFunction(name(kSetUser), 1, [](Connection& c, const Args& a) {
+        c.setUser(a[0].toString());
+        return Value();
+    });
+    registerFunction(name(kClockOffset), 0,
+                     [](Connection& c, const Args&) { return Value(c.clockOffsetDays()); });
+    registerFunction(name(kSetClockOffset), 1, [](Connection& c, const Args& a) {
+        c.setClockOffsetDays(a[0].toDouble());
+        return Value();
+    });
+    registerFunction(name(kHasProcedure), 1,
+                     [](Connection& c, const Args& a) { return Value(c.hasProcedure(a[0].toString())); });
+    registerFunction(name(kFunctionGeneration), 0,
+                     [](Connection& c, const Args&) { return Value(c.m_functionGeneration); });
+    registerFunction(name(kCallProcedure), -1, [](Connection& c, const Args& a) {
+        if (a.empty()) throw DatabaseError(QStringLiteral("Procedimento não informado"));
+        CallArgs args(Args(a.begin() + 1, a.end()), {});
+        c.callProcedure(a[0].toString(), args);
+        return Value::blob(encodeOutArguments(args));
+    });
+}
+
+Value Connection::askSession(const char* sql, const std::vector<Value>& args) const {
+    // The session's functions may run statements of their own on this handle: one more
+    // statement on it is what any server function does.
+    Statement s = const_cast<Connection*>(this)->prepareNative(QString::fromLatin1(sql));
+    for (size_t i = 0; i < args.size(); ++i)
+        s.bindValue(int(i) + 1, args[i]);
+    return s.next() ? s.value(0) : Value();
+}
+
+bool Connection::sessionHasFunction(const QString& lowerName) const {
+    if (!m_joined) return false;
+    // The translator asks for every dotted name (most are columns): the names are read again
+    // only when the session's owner registered a function since.
+    const int64_t generation = askSession("SELECT vorna_function_generation()").toInt();
+    if (generation != m_knownGeneration) {
+        m_sessionFunctions = handleFunctionNames(m_db);
+        m_knownGeneration = generation;
+    }
+    return m_sessionFunctions.contains(lowerName);
+}
+
+void Connection::setClockOffsetDays(double days) {
+    if (m_joined)
+        askSession("SELECT vorna_set_clock_offset(?1)", {Value(days)});
+    else
+        m_clockOffset = days;
+}
+
+double Connection::clockOffsetDays() const {
+    return m_joined ? askSession("SELECT vorna_clock_offset()").toDouble() : m_clockOffset;
+}
+
+QString Connection::user() const {
+    return m_joined ? askSession("SELECT vorna_user()").toString() : m_user;
+}
+
+void Connection::setUser(const QString& user) {
+    if (m_joined)
+        askSession("SELECT vorna_set_user(?1)", {Value(user)});
+    else
+        m_user = user.toUpper();
+}
+
+Value Connection::sessionValue(const QString& name) const {
+    return m_joined ? askSession("SELECT vorna_session_value(?1)", {Value(name.toUpper())})
+                    : m_session.value(name.toUpper());
+}
+
+void Connection::setSessionValue(const QString& name, const Value& v) {
+    if (m_joined)
+        askSession("SELECT vorna_set_session_value(?1, ?2)", {Value(name.toUpper()), v});
+    else
+        m_session.insert(name.toUpper(), v);
 }
 
 DatabaseError Connection::lastError(const QString& statement) const {
@@ -520,6 +732,7 @@ void Connection::registerFunction(const QString& qualifiedName, int argCount, Se
                                               &callServerFunction, nullptr, nullptr, &destroySlot);
     if (rc != SQLITE_OK) throw lastError(name);
     m_functions.insert(name, shared);
+    ++m_functionGeneration;
     const std::pair<QByteArray, int> key(name.toUtf8(), argCount);
     if (std::find(m_registered.begin(), m_registered.end(), key) == m_registered.end())
         m_registered.push_back(key);
@@ -531,22 +744,51 @@ void Connection::registerProcedure(const QString& qualifiedName, ServerProcedure
 }
 
 bool Connection::hasFunction(const QString& qualifiedName) const {
-    return m_functions.contains(qualifiedName.toLower());
+    const QString name = qualifiedName.toLower();
+    return m_functions.contains(name) || sessionHasFunction(name);
 }
 
 bool Connection::hasProcedure(const QString& qualifiedName) const {
-    return m_procedures.contains(qualifiedName.toLower());
+    if (m_procedures.contains(qualifiedName.toLower())) return true;
+    return m_joined && askSession("SELECT vorna_has_procedure(?1)", {Value(qualifiedName)}).toInt() == 1;
 }
 
 void Connection::callProcedure(const QString& qualifiedName, CallArgs& args) {
     const auto it = m_procedures.constFind(qualifiedName.toLower());
-    if (it == m_procedures.constEnd())
-        throw DatabaseError(QStringLiteral("PLS-00201: o identificador '%1' deve ser declarado")
-                                .arg(qualifiedName.toUpper()));
-    it.value()(*this, args);
+    if (it != m_procedures.constEnd()) {
+        it.value()(*this, args);
+        return;
+    }
+    if (m_joined) {
+        forwardProcedure(qualifiedName, args);
+        return;
+    }
+    throw DatabaseError(
+        QStringLiteral("PLS-00201: o identificador '%1' deve ser declarado").arg(qualifiedName.toUpper()));
+}
+
+void Connection::forwardProcedure(const QString& qualifiedName, CallArgs& args) {
+    QString sql = QStringLiteral("SELECT vorna_call_procedure(?1");
+    for (size_t i = 0; i < args.size(); ++i)
+        sql += QStringLiteral(", ?%1").arg(i + 2);
+    sql += u')';
+    Statement s = prepareNative(sql);
+    s.bindValue(1, Value(qualifiedName));
+    for (size_t i = 0; i < args.size(); ++i)
+        s.bindValue(int(i) + 2, args.at(i));
+    QByteArray outs;
+    try {
+        if (s.next()) outs = s.value(0).toBlob();
+    } catch (const DatabaseError& e) {
+        // The procedure's own message, as a direct call raises it; the statement that carried
+        // the call is ours, not the caller's.
+        throw DatabaseError(e.message());
+    }
+    decodeOutArguments(outs, args);
 }
 
 double Connection::serverNow() const {
+    if (m_joined) return askSession("SELECT vorna_sysdate()").toDouble();
     return toDayNumber(QDateTime::currentDateTime()) + m_clockOffset;
 }
 

@@ -6,6 +6,7 @@
 #include "db/Value.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <map>
@@ -30,6 +31,7 @@ public:
     const Value& operator[](size_t i) const;
     Value at(size_t i) const { return i < m_values.size() ? m_values[i] : Value(); }
     void setOut(size_t i, const Value& v);
+    bool written(size_t i) const { return i < m_written.size() && m_written[i]; }
     // Copies the written OUT arguments into `params`.
     void writeBack(Params& params) const;
 
@@ -109,6 +111,14 @@ public:
     static std::unique_ptr<Connection> open(const QString& path) { return open(path, Options()); }
     // Works on a handle that somebody else opened and owns (the host's): destroying the
     // Connection never closes it.
+    //
+    // The session lives with the handle, not with a C++ object: a connection that opens a
+    // handle publishes its session on it as SQL functions (session values, user, clock,
+    // procedure calls). A wrapped handle that carries a session is joined: this connection
+    // then reads and writes that session and calls its procedures through those functions,
+    // whichever copy of this library made it (the host links its own). A handle without one
+    // gets a new session from this connection, gone when it is destroyed; `user` is that
+    // session's user and is ignored when joining.
     static std::unique_ptr<Connection> wrap(sqlite3* handle, const QString& user = QStringLiteral("VORNA"));
 
     ~Connection();
@@ -117,6 +127,8 @@ public:
 
     sqlite3* handle() const { return m_db; }
     bool ownsHandle() const { return m_owns; }
+    // True when this connection works in a session another connection published on the handle.
+    bool joinedSession() const { return m_joined; }
     QString path() const; // the main database file
 
     // Statements in the Oracle dialect.
@@ -155,16 +167,17 @@ public:
     void callProcedure(const QString& qualifiedName, CallArgs& args);
 
     // Server clock: the machine clock plus an offset in days.
-    void setClockOffsetDays(double days) { m_clockOffset = days; }
-    double clockOffsetDays() const { return m_clockOffset; }
+    void setClockOffsetDays(double days);
+    double clockOffsetDays() const;
     double serverNow() const; // day number
-    QString user() const { return m_user; }
-    void setUser(const QString& user) { m_user = user.toUpper(); }
+    QString user() const;
+    void setUser(const QString& user);
 
     // Session state of the server packages (the company set by SET_EMPRESA, the rights of
-    // the window, NLS settings ...), as an Oracle session keeps package variables.
-    Value sessionValue(const QString& name) const { return m_session.value(name.toUpper()); }
-    void setSessionValue(const QString& name, const Value& v) { m_session.insert(name.toUpper(), v); }
+    // the window, NLS settings ...), as an Oracle session keeps package variables. Not
+    // transactional: a rollback keeps them.
+    Value sessionValue(const QString& name) const;
+    void setSessionValue(const QString& name, const Value& v);
 
     // Sequences (also reachable as seq.NEXTVAL in statements).
     int64_t nextValue(const QString& sequence);
@@ -178,12 +191,24 @@ public:
 private:
     Connection(sqlite3* db, bool owns, const QString& user);
     void installBuiltins();
+    void publishSession();
+    // One value from the session of the handle (joined connections only).
+    Value askSession(const char* sql, const std::vector<Value>& args = {}) const;
+    // True when the joined session's handle has the SQL function `lowerName`.
+    bool sessionHasFunction(const QString& lowerName) const;
+    void forwardProcedure(const QString& qualifiedName, CallArgs& args);
     std::shared_ptr<const Translation> translate(const QString& oracleSql);
     int runBlock(const Translation& t, Params& params, const QString& text);
     int runSql(const QString& sqliteSql, const Params& params, const QString& text);
 
     sqlite3* m_db = nullptr;
     bool m_owns = false;
+    bool m_joined = false;
+    // Owner: counts the functions registered, so that joined connections know when to read
+    // the handle's function names again. Joined: the names as last read, and their count.
+    int64_t m_functionGeneration = 0;
+    mutable int64_t m_knownGeneration = -1;
+    mutable QSet<QString> m_sessionFunctions;
     QString m_user;
     double m_clockOffset = 0.0;
     QHash<QString, Value> m_session;

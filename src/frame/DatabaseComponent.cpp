@@ -1,10 +1,6 @@
 #include "frame/DatabaseComponent.h"
 
-#include "frame/HostSession.h"
-
-#include <QPointer>
 #include <sqlite3.h>
-#include <vector>
 
 namespace vorna {
 
@@ -13,36 +9,18 @@ DatabaseComponent::ServerInstaller& installerSlot() {
     static DatabaseComponent::ServerInstaller s;
     return s;
 }
-
-std::vector<QPointer<DatabaseComponent>>& aliases() {
-    static std::vector<QPointer<DatabaseComponent>> s;
-    return s;
-}
 } // namespace
 
-db::Connection* sessionOwnerOf(sqlite3* handle) {
-    if (!handle) return nullptr;
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray sql = QByteArray("SELECT ") + host::kSessionOwnerFunction + "()";
-    if (sqlite3_prepare_v2(handle, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        return nullptr;
-    }
-    db::Connection* owner = nullptr;
-    if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) == SQLITE_INTEGER)
-        owner = reinterpret_cast<db::Connection*>(intptr_t(sqlite3_column_int64(stmt, 0)));
-    sqlite3_finalize(stmt);
-    // Only a connection that owns exactly this handle is the session.
-    return owner && owner->handle() == handle ? owner : nullptr;
-}
-
-DatabaseComponent::DatabaseComponent(QObject* parent) : QObject(parent) {
-    registerDatabaseAlias(this);
-}
+DatabaseComponent::DatabaseComponent(QObject* parent)
+    : QObject(parent), m_alias(m_databaseName, [this] { return m_connection.get(); }) {}
 
 DatabaseComponent::~DatabaseComponent() {
     detach();
-    unregisterDatabaseAlias(this);
+}
+
+void DatabaseComponent::setDatabaseName(const QString& name) {
+    m_databaseName = name;
+    m_alias.rename(name);
 }
 
 void DatabaseComponent::setParams(const QStringList& params) {
@@ -65,22 +43,11 @@ QString DatabaseComponent::param(const QString& key) const {
 void DatabaseComponent::attach(sqlite3* handle) {
     if (!handle) throw db::DatabaseError(QStringLiteral("Conexão com o banco de dados não informada"));
     if (connected()) detach();
-    if (db::Connection* owner = sessionOwnerOf(handle)) {
-        m_connection = owner;
-    } else {
-        m_owned = db::Connection::wrap(handle);
-        m_connection = m_owned.get();
-    }
-    m_attached = handle;
+    m_connection = db::Connection::wrap(handle);
 }
 
 void DatabaseComponent::detach() {
-    // Statements this module translated sit in the host's cache as objects made by the
-    // module's code; they must go before the library can be unloaded.
-    if (m_connection && !m_owned) m_connection->translator().clearCache();
-    m_connection = nullptr;
-    m_owned.reset();
-    m_attached = nullptr;
+    m_connection.reset();
 }
 
 sqlite3* DatabaseComponent::handle() const {
@@ -97,14 +64,13 @@ void DatabaseComponent::open() {
     options.create = false;
     const QString user = param(QStringLiteral("USER NAME"));
     if (!user.isEmpty()) options.user = user;
-    m_owned = db::Connection::open(file, options);
-    m_connection = m_owned.get();
+    auto opened = db::Connection::open(file, options);
+    if (installerSlot()) installerSlot()(*opened);
+    m_connection = std::move(opened);
     try {
-        if (installerSlot()) installerSlot()(*m_owned);
         emit afterConnect();
     } catch (...) {
-        m_connection = nullptr;
-        m_owned.reset();
+        m_connection.reset();
         throw;
     }
 }
@@ -122,23 +88,6 @@ db::Connection& DatabaseComponent::connection() const {
 
 void DatabaseComponent::setServerInstaller(ServerInstaller installer) {
     installerSlot() = std::move(installer);
-}
-
-void registerDatabaseAlias(DatabaseComponent* component) {
-    aliases().push_back(component);
-}
-
-void unregisterDatabaseAlias(DatabaseComponent* component) {
-    auto& list = aliases();
-    std::erase_if(list, [component](const QPointer<DatabaseComponent>& p) { return !p || p == component; });
-}
-
-db::Connection& database(const QString& alias) {
-    // The newest component under a name wins, as a re-created data module replaces the old one.
-    const auto& list = aliases();
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-        if (*it && (*it)->databaseName().compare(alias, Qt::CaseInsensitive) == 0) return (*it)->connection();
-    throw db::DatabaseError(QStringLiteral("Alias de banco de dados desconhecido: %1").arg(alias));
 }
 
 } // namespace vorna

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Connection.h"
+#include "db/ConnectionRegistry.h"
 
 #include <QObject>
 #include <QStringList>
@@ -12,8 +13,9 @@ struct sqlite3;
 namespace vorna {
 
 // The module's database component (`Database1`): the connection every query of the module
-// finds under its alias. Normally attached to the host's handle; it connects by its own
-// parameters only outside the host (tools, tests).
+// finds under its alias (db::connection("Data_Base"), names without regard to case).
+// Normally attached to the host's handle; it connects by its own parameters only outside the
+// host (tools, tests).
 class DatabaseComponent : public QObject {
     Q_OBJECT
 public:
@@ -21,7 +23,7 @@ public:
     ~DatabaseComponent() override;
 
     QString databaseName() const { return m_databaseName; }
-    void setDatabaseName(const QString& name) { m_databaseName = name; }
+    void setDatabaseName(const QString& name);
     QString driverName() const { return QStringLiteral("ORACLE"); }
     bool loginPrompt() const { return false; }
 
@@ -32,8 +34,9 @@ public:
     // The value of a parameter (key without regard to case), empty when missing.
     QString param(const QString& key) const;
 
-    // Shares a connection that somebody else opened (the host's). Closing the component
-    // never ends it. Does not run afterConnect.
+    // Shares a connection that somebody else opened (the host's): the component works in the
+    // session the handle carries (see db::Connection::wrap). Closing the component never ends
+    // it. Does not run afterConnect.
     void attach(sqlite3* handle);
     void detach();
     sqlite3* handle() const;
@@ -60,17 +63,10 @@ signals:
     void afterConnect();
 
 private:
-    QString m_databaseName = QStringLiteral("Data_Base");
+    QString m_databaseName = db::kDataBase.toString();
     QStringList m_params;
-    db::Connection* m_connection = nullptr;  // the session in use
-    std::unique_ptr<db::Connection> m_owned; // ours when we connected or wrapped
-    sqlite3* m_attached = nullptr;
+    std::unique_ptr<db::Connection> m_connection; // opened by us, or the host's handle wrapped
+    db::ConnectionName m_alias;
 };
-
-// The connection behind an alias ("Data_Base", without regard to case): every query of the
-// module names it. Raises a clear error for an unknown alias or a closed component.
-db::Connection& database(const QString& alias = QStringLiteral("Data_Base"));
-void registerDatabaseAlias(DatabaseComponent* component);
-void unregisterDatabaseAlias(DatabaseComponent* component);
 
 } // namespace vorna

@@ -1,12 +1,12 @@
 #include "frame/Module.h"
 
 #include "db/Connection.h"
+#include "db/ConnectionRegistry.h"
 #include "frame/Guard.h"
 #include "frame/Routines.h"
 #include "frame/TDataModule_Library.h"
 #include "frame/TF_Erro.h"
 #include "frame/Text.h"
-#include "integrations/DatabaseAliases.h"
 #include "services/Clock.h"
 #include "services/Dialogs.h"
 #include "weighing/PortNames.h"
@@ -40,8 +40,8 @@ public:
 };
 } // namespace
 
-void registerModuleWindow(const QString& className, ModuleWindowFactory factory) {
-    factories().insert(className, std::move(factory));
+void registerModuleWindow(const QString& className, const ModuleWindowFactory& factory) {
+    factories().insert(className, factory);
 }
 
 namespace {
@@ -64,9 +64,26 @@ bool hasModuleWindow(const QString& className) {
     return factories().contains(className);
 }
 
+namespace {
+// Plain data, so that it can still be read while the program's exit destroys the statics.
+enum class Life { NotMade, Alive, Gone } gLife = Life::NotMade;
+} // namespace
+
+VornaModule::VornaModule() {
+    gLife = Life::Alive;
+}
+
+VornaModule::~VornaModule() {
+    gLife = Life::Gone;
+}
+
 VornaModule& VornaModule::instance() {
     static VornaModule s;
     return s;
+}
+
+VornaModule* VornaModule::existing() {
+    return gLife == Life::Alive ? &instance() : nullptr;
 }
 
 void VornaModule::own(QWidget* w) {
@@ -94,14 +111,12 @@ void VornaModule::startUp() {
     setDataModule_Library(new TDataModule_Library);
     // dd/MM/yyyy is the short date format of this locale.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    // The scale driver keeps its port files in the module's work folder, and the service
-    // clients reach the module's connections by alias.
+    // The scale driver keeps its port files in the module's work folder.
     weighing::setWorkFolder(GetWorkFolder());
-    integrations::setDatabaseAliasResolver([](const QString& alias) { return &database(alias); });
 }
 
 QString VornaModule::ReadHostConnectionParams() {
-    db::Connection& c = database(QStringLiteral("data_base"));
+    db::Connection& c = db::connection(u"data_base");
     const db::QueryResult rows = c.query(
         QStringLiteral("select * from vorna.vorna_session where name like '*BDE*%' order by n_value"));
     QStringList list;

@@ -17,7 +17,7 @@ class TF_Erro;
 // made through factories those layers register; until a layer registers its window, the
 // module shows a plain stand-in with the window's caption.
 using ModuleWindowFactory = std::function<QWidget*(QWidget* owner)>;
-void registerModuleWindow(const QString& className, ModuleWindowFactory factory);
+void registerModuleWindow(const QString& className, const ModuleWindowFactory& factory);
 bool hasModuleWindow(const QString& className);
 
 // What the layers attach to the host's application object (an application-wide event filter)
@@ -30,6 +30,11 @@ QObject* moduleObject();
 class VornaModule {
 public:
     static VornaModule& instance();
+    // The instance while it exists: null before the first use and once the exit of the
+    // program has destroyed it (a host that exits without unloading the library runs the
+    // library's unload code after that).
+    static VornaModule* existing();
+    ~VornaModule();
 
     void startUp();
     bool started() const { return m_started; }
@@ -58,6 +63,7 @@ public:
     std::vector<QWidget*> ownedWindows() const;
 
 private:
+    VornaModule();
     QWidget* createWindow(const QString& className, const QString& caption);
     QWidget* createOwned(const QString& className);
     void own(QWidget* w);

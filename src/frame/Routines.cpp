@@ -1,6 +1,7 @@
 #include "frame/Routines.h"
 
 #include "db/Connection.h"
+#include "db/ConnectionRegistry.h"
 #include "frame/DatabaseComponent.h"
 #include "frame/Text.h"
 #include "services/Dialogs.h"
@@ -19,10 +20,6 @@
 namespace vorna {
 
 namespace {
-db::Connection& dataBase() {
-    return database(QStringLiteral("Data_Base"));
-}
-
 QString lines(std::initializer_list<const char16_t*> parts) {
     QStringList l;
     for (const char16_t* p : parts)
@@ -44,21 +41,21 @@ const QStringList& systemParameterColumns() {
 } // namespace
 
 double GetServerDateTime() {
-    const db::QueryResult r = dataBase().query(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+    const db::QueryResult r = db::connection().query(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
     if (r.empty()) throw db::DatabaseError(QStringLiteral("O servidor não informou a data e a hora"));
     return r.value(0, QStringLiteral("Data")).toDayNumber();
 }
 
 db::Value GetCurrentCompany() {
     const db::QueryResult r =
-        dataBase().query(QStringLiteral("select VORNA.PKG_VORNA.Get_Empresa EMPRESA from dual"));
+        db::connection().query(QStringLiteral("select VORNA.PKG_VORNA.Get_Empresa EMPRESA from dual"));
     const db::Value v = r.empty() ? db::Value() : r.value(0, QStringLiteral("EMPRESA"));
     return v.isNull() ? v : db::Value(int(v.toInt()));
 }
 
 QString GetCompanyName(double codigoEmpresa) {
     if (codigoEmpresa <= 0) return QStringLiteral("<Todas>");
-    const db::QueryResult r = dataBase().query(
+    const db::QueryResult r = db::connection().query(
         QStringLiteral("select RAZAO_SOCIAL NOME from VORNA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"),
         db::Params{{QStringLiteral("empresa"), codigoEmpresa}});
     return r.empty() ? QString() : r.value(0, QStringLiteral("NOME")).toString().toUpper();
@@ -68,8 +65,8 @@ std::unique_ptr<QImage> GetCompanyLogo() {
     // Report layouts print without a logo rather than fail: every failure means "no logo".
     try {
         const db::QueryResult r =
-            dataBase().query(lines({u"SELECT LOGOTIPO FROM VORNA_FIS.EMPRESA",
-                                    u" WHERE CODIGO_EMPRESA = VORNA.PKG_VORNA.GET_EMPRESA"}));
+            db::connection().query(lines({u"SELECT LOGOTIPO FROM VORNA_FIS.EMPRESA",
+                                          u" WHERE CODIGO_EMPRESA = VORNA.PKG_VORNA.GET_EMPRESA"}));
         if (r.empty()) return nullptr;
         const db::Value v = r.value(0, QStringLiteral("LOGOTIPO"));
         if (v.isNull()) return nullptr;
@@ -82,7 +79,7 @@ std::unique_ptr<QImage> GetCompanyLogo() {
 }
 
 QString GetDatabaseUser() {
-    const db::QueryResult r = dataBase().query(QStringLiteral("select user \"USER\" from dual"));
+    const db::QueryResult r = db::connection().query(QStringLiteral("select user \"USER\" from dual"));
     return r.empty() ? QString() : r.value(0, QStringLiteral("USER")).toString();
 }
 
@@ -94,8 +91,8 @@ db::Value GetSystemParameter(const QString& column) {
     // The column name is spliced into the statement: only the module's own names pass.
     if (!isSystemParameter(column))
         throw db::ValidationError(QStringLiteral("Parâmetro do sistema desconhecido: %1").arg(column));
-    const db::QueryResult r = dataBase().query(QStringLiteral("SELECT ") + column.trimmed() +
-                                               QStringLiteral(" FROM VORNA.CONFIG_VORNA"));
+    const db::QueryResult r = db::connection().query(QStringLiteral("SELECT ") + column.trimmed() +
+                                                     QStringLiteral(" FROM VORNA.CONFIG_VORNA"));
     return r.empty() ? db::Value() : r.rows[0][0];
 }
 
@@ -106,15 +103,15 @@ db::Value LookupValue(const QString& table, const QString& column, const QString
                keyColumn + QStringLiteral(" = :1");
     if (!condition.isEmpty()) sql << QStringLiteral("AND (") + condition + QStringLiteral(")");
     const db::QueryResult r =
-        dataBase().query(sql.join(u'\n'), db::Params{{QStringLiteral("1"), keyValue.toString()}});
+        db::connection().query(sql.join(u'\n'), db::Params{{QStringLiteral("1"), keyValue.toString()}});
     return r.empty() ? db::Value() : r.rows[0][0];
 }
 
 double NextSequenceValue(const QString& name) {
     const QString sequence = name.trimmed();
     try {
-        const db::QueryResult r = dataBase().query(QStringLiteral("SELECT ") + sequence +
-                                                   QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
+        const db::QueryResult r = db::connection().query(QStringLiteral("SELECT ") + sequence +
+                                                         QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
         if (r.empty()) throw db::DatabaseError(QString());
         return r.value(0, QStringLiteral("SEQUENCIAL")).toDouble();
     } catch (const std::exception&) {
@@ -123,7 +120,7 @@ double NextSequenceValue(const QString& name) {
 }
 
 int GetEntityActive(double idEntidade) {
-    const db::QueryResult r = dataBase().query(
+    const db::QueryResult r = db::connection().query(
         lines({u" select ativa ", u"   from vorna_ven.entidade ", u"  where id_entidade = :id_entidade "}),
         db::Params{{QStringLiteral("id_entidade"), idEntidade}});
     return r.empty() ? 0 : int(r.rows[0][0].toInt());
@@ -155,7 +152,7 @@ db::Value IfThenVariant(bool condition, const db::Value& whenTrue, const db::Val
 }
 
 bool IsIntegrationResourceActive(const QString& apiName, const QString& resourceName) {
-    const db::QueryResult r = dataBase().query(
+    const db::QueryResult r = db::connection().query(
         lines({u"SELECT 1", u"  FROM vorna_mat.integracao_api ia", u"  JOIN vorna_mat.integracao_recurso ir",
                u"    ON ir.id_integracao_api = ia.id_integracao_api",
                u" WHERE upper(ir.nome_recurso) = upper(:NomeRecurso)",
@@ -165,7 +162,7 @@ bool IsIntegrationResourceActive(const QString& apiName, const QString& resource
 }
 
 bool IsProtheusIntegrationActive() {
-    const db::QueryResult r = dataBase().query(
+    const db::QueryResult r = db::connection().query(
         lines({u" SELECT 1 ", u"   FROM VORNA_MAT.INTEGRACAO_API I ",
                u"  WHERE UPPER(I.NOME) LIKE '%PROTHEUS%'  ", u"    AND I.URL IS NOT NULL "}));
     return !r.empty();
@@ -196,7 +193,7 @@ QString protheusResourceName(TRecursoIntegracaoProtheus resource) {
 bool NotifyProtheusIntegration(TRecursoIntegracaoProtheus resource, const QString& key, int operation,
                                const QString& extra) {
     const QString resourceName = protheusResourceName(resource);
-    db::Connection& c = dataBase();
+    db::Connection& c = db::connection();
     const db::QueryResult r =
         c.query(lines({u" SELECT IR.STORED_PROCEDURE ",
                        u"   FROM VORNA_MAT.INTEGRACAO_RECURSO IR, VORNA_MAT.INTEGRACAO_API IA ",

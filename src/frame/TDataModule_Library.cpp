@@ -81,9 +81,8 @@ TDataModule_Library::RoleSettings TDataModule_Library::roleSettings() {
 }
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa) {
-    database(QStringLiteral("Data_Base"))
-        .execute(QStringLiteral("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:empresa); END;"),
-                 db::Params{{QStringLiteral("empresa"), codigo_empresa}});
+    db::connection().execute(QStringLiteral("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:empresa); END;"),
+                             db::Params{{QStringLiteral("empresa"), codigo_empresa}});
 }
 
 void TDataModule_Library::Database1AfterConnect() {

@@ -1,6 +1,7 @@
 #include "frame/TF_Erro.h"
 
 #include "db/Connection.h"
+#include "db/ConnectionRegistry.h"
 #include "frame/DatabaseComponent.h"
 #include "frame/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "frame/WidgetDialogs.h"
@@ -123,15 +124,14 @@ void TF_Erro::Translate(QObject*, const std::exception& E) {
 void TF_Erro::showTranslated(const QString& message) {
     sMensagemTecnica = message;
     const db::QueryResult r =
-        database(QStringLiteral("Data_Base"))
-            .query(QStringLiteral("select vorna.pkg_erro.mensagem_erro(:1) mensagem from dual"),
-                   db::Params{{QStringLiteral("1"), message}});
+        db::connection().query(QStringLiteral("select vorna.pkg_erro.mensagem_erro(:1) mensagem from dual"),
+                               db::Params{{QStringLiteral("1"), message}});
     Memo1->setPlainText(r.empty() ? QString() : r.value(0, QStringLiteral("mensagem")).toString());
     dialogs().showModal(this);
 }
 
 void TF_Erro::showAccountingInconsistencies() {
-    db::Connection& c = database(QStringLiteral("Data_Base"));
+    db::Connection& c = db::connection();
     c.execute(QStringLiteral("BEGIN") +
               QStringLiteral("  VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;") +
               QStringLiteral("END;"));

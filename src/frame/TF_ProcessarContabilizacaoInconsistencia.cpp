@@ -1,5 +1,6 @@
 #include "frame/TF_ProcessarContabilizacaoInconsistencia.h"
 
+#include "db/ConnectionRegistry.h"
 #include "frame/DatabaseComponent.h"
 #include "frame/Guard.h"
 #include "frame/Routines.h"
@@ -73,7 +74,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia() = default;
 
 void TF_ProcessarContabilizacaoInconsistencia::Q_Inconsistencia_Open() {
-    m_rows = database(QStringLiteral("Data_Base")).query(Q_Inconsistencia_SQL().join(u'\n'));
+    m_rows = db::connection().query(Q_Inconsistencia_SQL().join(u'\n'));
     m_columnOf.clear();
     for (const QStringList& names : columnCandidates()) {
         int found = -1;

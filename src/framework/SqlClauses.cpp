@@ -2,7 +2,6 @@
 
 #include "db/Connection.h"
 #include "db/DataSet.h"
-#include "frame/DatabaseComponent.h"
 
 #include <QApplication>
 
@@ -48,14 +47,6 @@ Rights readRights(db::Connection& connection) {
     rights.NO_Update = r.value(0, QStringLiteral("NO_UPDATE")).toInt() == 1;
     rights.NO_Delete = r.value(0, QStringLiteral("NO_DELETE")).toInt() == 1;
     return rights;
-}
-
-db::Connection& dataBase() {
-    return vorna::database(QStringLiteral("Data_Base"));
-}
-
-void useDataBase(db::DataSet& dataSet) {
-    if (!dataSet.connection()) dataSet.setConnection(&dataBase());
 }
 
 bool isNumericField(const db::Field& field) {

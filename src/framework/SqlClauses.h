@@ -41,11 +41,6 @@ struct Rights {
 // Runs the rights query of list and detail windows; database failures go to the caller.
 Rights readRights(db::Connection& connection);
 
-// The connection behind the module's alias "Data_Base".
-db::Connection& dataBase();
-// Gives a data set the module's connection when its code did not choose one.
-void useDataBase(db::DataSet& dataSet);
-
 // True for the field types a listing of a plain grid right-aligns (integers and decimals).
 bool isNumericField(const db::Field& field);
 

@@ -1,6 +1,7 @@
 #include "framework/TF_DetailGrid5.h"
 
 #include "db/Connection.h"
+#include "db/ConnectionRegistry.h"
 #include "db/PendingChanges.h"
 #include "frame/Guard.h"
 #include "framework/DBControls.h"
@@ -72,7 +73,7 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* parent)
 }
 
 db::Connection& TF_DetailGrid5::connection() const {
-    return MainTable && MainTable->connection() ? *MainTable->connection() : dataBase();
+    return MainTable && MainTable->connection() ? *MainTable->connection() : db::connection();
 }
 
 void TF_DetailGrid5::readRights() {

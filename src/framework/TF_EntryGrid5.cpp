@@ -1,5 +1,6 @@
 #include "framework/TF_EntryGrid5.h"
 
+#include "db/ConnectionRegistry.h"
 #include "frame/Guard.h"
 #include "framework/SqlClauses.h"
 #include "framework/TF_FiltroGlobal2.h"
@@ -46,7 +47,7 @@ void setUpCriteria(db::DataSet& criteria, db::UpdateSql& update) {
 }
 
 void copyCriteria(db::DataSet& from, db::DataSet& to) {
-    useDataBase(to);
+    db::useConnection(to);
     to.close();
     to.open();
     if (!from.active()) return;
@@ -138,12 +139,12 @@ void TF_EntryGrid5::showEvent(QShowEvent* event) {
 }
 
 void TF_EntryGrid5::FormShow() {
-    useDataBase(*Q_Criterio_Filtro2);
-    useDataBase(*MainTable);
+    db::useConnection(*Q_Criterio_Filtro2);
+    db::useConnection(*MainTable);
     Q_Criterio_Filtro2->close();
     Q_Criterio_Filtro2->open();
     QCoreApplication::processEvents();
-    const Rights rights = readRights(dataBase());
+    const Rights rights = readRights(db::connection());
     NO_Insert = rights.NO_Insert;
     NO_Update = rights.NO_Update;
     NO_Delete = rights.NO_Delete;
@@ -208,7 +209,7 @@ void TF_EntryGrid5::B_FiltroClick() {
             w->F_FiltroGlobal2 = nullptr;
         }
     } release{this};
-    useDataBase(*Q_Criterio_Filtro2);
+    db::useConnection(*Q_Criterio_Filtro2);
     copyCriteria(*Q_Criterio_Filtro2, *F_FiltroGlobal2->Q_Criterio);
     F_FiltroGlobal2->Filtro(MainTable);
     if (F_FiltroGlobal2->OK) copyCriteria(*F_FiltroGlobal2->Q_Criterio, *Q_Criterio_Filtro2);

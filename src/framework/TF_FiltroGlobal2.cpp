@@ -1,5 +1,6 @@
 #include "framework/TF_FiltroGlobal2.h"
 
+#include "db/ConnectionRegistry.h"
 #include "db/DisplayFormat.h"
 #include "frame/Guard.h"
 #include "framework/DBControls.h"
@@ -177,7 +178,7 @@ void TF_FiltroGlobal2::Filtro(db::DataSet* MTable) {
     ParametersValues.clear();
     for (const db::Param& p : MTable->params())
         ParametersValues.push_back(p.value());
-    useDataBase(*Q_Criterio);
+    db::useConnection(*Q_Criterio);
     if (!Q_Criterio->active()) Q_Criterio->open();
     Q_Criterio->first();
     DBComboBox1->refresh();
@@ -307,7 +308,7 @@ void TF_FiltroGlobal2::applyFilter(db::DataSet* MTable) {
     try {
         QryTeste->close();
         QryTeste->setConnection(MTable->connection());
-        useDataBase(*QryTeste);
+        db::useConnection(*QryTeste);
         QryTeste->setSql(work +
                          QStringList{hasRows ? QStringLiteral("AND 1 = 0") : QStringLiteral("WHERE 1 = 0")});
         restoreParams(*QryTeste);

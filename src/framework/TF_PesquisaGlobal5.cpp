@@ -1,5 +1,6 @@
 #include "framework/TF_PesquisaGlobal5.h"
 
+#include "db/ConnectionRegistry.h"
 #include "frame/Guard.h"
 #include "frame/Module.h"
 #include "framework/DBGrid.h"
@@ -142,7 +143,7 @@ db::Value TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defa
                       kOrderByMarker};
     if (!OrderField.isEmpty()) lines << QStringLiteral("ORDER BY ") + quoteIdentifier(OrderField.trimmed());
     Query->setSql(lines);
-    useDataBase(*Query);
+    db::useConnection(*Query);
     Query->open();
     m_wordSearch = Style == pgWordSearch;
     if (m_wordSearch) {
@@ -275,22 +276,4 @@ TF_PesquisaGlobal5* F_PesquisaGlobal5() {
     return qobject_cast<TF_PesquisaGlobal5*>(vorna::VornaModule::instance().F_PesquisaGlobal5());
 }
 
-namespace {
-// The frame creates the module-wide search windows at start-up through these factories.
-const bool kRegistered = [] {
-    vorna::registerModuleWindow(QStringLiteral("TF_PesquisaGlobal"),
-                                [](QWidget* owner) { return new TF_PesquisaGlobal(owner); });
-    vorna::registerModuleWindow(QStringLiteral("TF_PesquisaGlobal2"),
-                                [](QWidget* owner) { return new TF_PesquisaGlobal2(owner); });
-    vorna::registerModuleWindow(QStringLiteral("TF_PesquisaGlobal5"),
-                                [](QWidget* owner) { return new TF_PesquisaGlobal5(owner); });
-    vorna::registerModuleWindow(QStringLiteral("TF_PesquisaGlobal5Report"),
-                                [](QWidget* owner) { return new TF_PesquisaGlobal5Report(owner); });
-    return true;
-}();
-} // namespace
-
 } // namespace framework
-
-// The module links this file in through this anchor (see src/frame/CMakeLists.txt).
-extern "C" void vorna_framework_windows() {}

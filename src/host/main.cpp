@@ -1,6 +1,5 @@
 // vorna-host: the stand-in of the plant's desktop application. It opens a plant database,
 // hands its session to the module as the real host does and opens the module's windows.
-#include "frame/HostSession.h"
 #include "host/HostWindow.h"
 #include "host/PlantServer.h"
 #include "server/Server.h"
@@ -115,7 +114,6 @@ int main(int argc, char** argv) {
         options.create = false;
         conn = db::Connection::open(file, options);
         vorna::host::installPlantServer(*conn);
-        vorna::host::publishSessionOwner(*conn);
 
         vorna::host::Session session;
         session.file = QFileInfo(file).absoluteFilePath();

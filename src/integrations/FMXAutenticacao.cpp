@@ -1,6 +1,6 @@
 #include "integrations/FMXAutenticacao.h"
 
-#include "integrations/DatabaseAliases.h"
+#include "db/ConnectionRegistry.h"
 
 #include <QStringList>
 
@@ -9,7 +9,7 @@ namespace integrations {
 TFMXAutenticacao::TFMXAutenticacao(const QString& adbname, int aidapi, const QString& ANomeAPI,
                                    int ACodigoEmpresa) {
     SetDBNAME(adbname);
-    carregar(connectionForAlias(adbname), aidapi, ANomeAPI, ACodigoEmpresa);
+    carregar(db::connection(adbname), aidapi, ANomeAPI, ACodigoEmpresa);
 }
 
 TFMXAutenticacao::TFMXAutenticacao(db::Connection& ASQLConnection, int aidapi, const QString& ANomeAPI,

@@ -1,8 +1,8 @@
 #include "integrations/FMXEcoTrace.h"
 
+#include "db/ConnectionRegistry.h"
 #include "db/DataSet.h"
 #include "db/IntegrationLog.h"
-#include "integrations/DatabaseAliases.h"
 #include "integrations/DeDadosParaJSON.h"
 #include "integrations/FMXAutenticacao.h"
 #include "integrations/MapeamentoDadosParaJSON.h"
@@ -232,7 +232,7 @@ TFMXRecursosAPI& TFMXEcoTrace::recursos() {
 }
 
 db::Connection& TFMXEcoTrace::conexao() const {
-    return FIsDBX ? *FSQLConnection : connectionForAlias(FDataBaseNameLog);
+    return FIsDBX ? *FSQLConnection : db::connection(FDataBaseNameLog);
 }
 
 namespace {

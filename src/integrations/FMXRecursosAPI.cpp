@@ -1,6 +1,6 @@
 #include "integrations/FMXRecursosAPI.h"
 
-#include "integrations/DatabaseAliases.h"
+#include "db/ConnectionRegistry.h"
 
 namespace integrations {
 
@@ -37,7 +37,7 @@ TFMXRecursosAPI::TFMXRecursosAPI(db::Connection& ASQLConnection, int aidapi, con
       FBuscaRecurso(sqlBuscaRecurso()) {}
 
 db::Connection& TFMXRecursosAPI::conexao() const {
-    return FIsDBX ? *FSQLConnection : connectionForAlias(FDBNAME);
+    return FIsDBX ? *FSQLConnection : db::connection(FDBNAME);
 }
 
 QString TFMXRecursosAPI::BuscaRecurso(const QString& nomeRecurso) {

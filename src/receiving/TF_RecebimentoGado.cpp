@@ -1,5 +1,6 @@
 #include "receiving/TF_RecebimentoGado.h"
 
+#include "db/ConnectionRegistry.h"
 #include "frame/Guard.h"
 #include "frame/Module.h"
 #include "frame/Routines.h"
@@ -39,12 +40,6 @@ double fieldValue(const db::DataSet& q, const QString& field) {
     return f.isNull() ? 0.0 : f.value().toDouble();
 }
 
-const bool registered = [] {
-    vorna::registerModuleWindow(QStringLiteral("TF_RecebimentoGado"),
-                                [](QWidget* owner) { return new TF_RecebimentoGado(owner); });
-    return true;
-}();
-
 } // namespace
 
 TF_RecebimentoGado* F_RecebimentoGado() {
@@ -59,7 +54,6 @@ QString FloatToStr(double value) {
 }
 
 TF_RecebimentoGado::TF_RecebimentoGado(QWidget* parent) : TCF_RecebimentoGado(parent) {
-    (void)registered;
     FormCreate();
 }
 
@@ -115,7 +109,7 @@ void TF_RecebimentoGado::FormShow() {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
-    framework::useDataBase(*Q_Empresa);
+    db::useConnection(*Q_Empresa);
     Q_Empresa->close();
     Q_Empresa->open();
     DBLookupComboBox1->setKeyValue(
@@ -137,7 +131,7 @@ void TF_RecebimentoGado::B_LocalizaClick() {
     const db::Value line = DBLookupComboBox1->KeyValue();
     const QDate date = AdrockDateTimeEdit1->Date();
     for (db::DataSet* q : {MainTable, Q_TotalAReceber, Q_TotalRecebidas}) {
-        framework::useDataBase(*q);
+        db::useConnection(*q);
         q->close();
         q->setParam(QStringLiteral("ID_LINHA_PRODUCAO"),
                     line.isNull() ? db::Value() : db::Value(line.toDouble()));
@@ -160,9 +154,9 @@ void TF_RecebimentoGado::loadPeripheralParameters() {
                                   ? Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()
                                   : db::Value();
     parametroPeriferico = weighing::LoadPeripheralParameters(
-        framework::dataBase(), company.isNull() ? 0 : int(company.toInt()), vorna::GetStationName());
+        db::connection(), company.isNull() ? 0 : int(company.toInt()), vorna::GetStationName());
     if (parametroPeriferico.Parametrizado) return;
-    framework::useDataBase(*Q_BalancaPec);
+    db::useConnection(*Q_BalancaPec);
     Q_BalancaPec->close();
     Q_BalancaPec->setParam(QStringLiteral("codigo_empresa"),
                            company.isNull() ? db::Value() : db::Value(company.toDouble()));
@@ -227,6 +221,3 @@ void TF_RecebimentoGado::MainTableAfterOpen() {
 }
 
 } // namespace receiving
-
-// The module links this file in through this anchor (see src/frame/CMakeLists.txt).
-extern "C" void vorna_receiving_windows() {}

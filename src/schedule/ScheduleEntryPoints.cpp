@@ -77,16 +77,4 @@ void registerWindows() {
     setReportKindFactory([](TF_AlteraEscalaAbate* owner) { return new TF_SelTipoEscalaAbate(owner); });
 }
 
-namespace {
-const bool registered = [] {
-    registerWindows();
-    return true;
-}();
-} // namespace
-
 } // namespace schedule
-
-// The module links this file in through this anchor (see src/frame/CMakeLists.txt).
-extern "C" void vorna_schedule_windows() {
-    (void)schedule::registered;
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "schedule/RegisterWindows.h"
+
 #include "db/Connection.h"
 #include "framework/TF_DetailGrid5.h"
 
@@ -64,7 +66,5 @@ using DocumentacaoAceitaRule = std::function<db::Value(db::Connection&, const db
 void setDocumentacaoAceitaRule(DocumentacaoAceitaRule rule);
 db::Value documentacaoAceita(db::Connection& conn, const db::Value& idOrdemCompraGado);
 
-// Registers the schedule window with the module and the defaults above that nobody replaced.
-void registerWindows();
 
 } // namespace schedule

@@ -1,5 +1,6 @@
 #include "schedule/TF_AlteraEscalaAbate.h"
 
+#include "db/ConnectionRegistry.h"
 #include "frame/Guard.h"
 #include "frame/Routines.h"
 #include "framework/SqlClauses.h"
@@ -106,12 +107,12 @@ void TF_AlteraEscalaAbate::FormCreate() {
     disconnect(B_Print, &QAction::triggered, this, nullptr);
     connect(B_Print, &QAction::triggered, this, vorna::guarded(this, [this] { B_ImprimeClick(); }));
 
-    framework::useDataBase(*q_empresa);
+    db::useConnection(*q_empresa);
     q_empresa->close();
     q_empresa->open();
     DBLookupComboBox1->setKeyValue(numberOrNull(vorna::GetCurrentCompany()));
     openCompany(false);
-    quorvaneAPI = std::make_unique<integrations::tQuorvaneApi>(framework::dataBase());
+    quorvaneAPI = std::make_unique<integrations::tQuorvaneApi>(db::connection());
 }
 
 int64_t TF_AlteraEscalaAbate::companyCode() const {
@@ -132,7 +133,7 @@ double TF_AlteraEscalaAbate::parametro(const QString& column) const {
 
 void TF_AlteraEscalaAbate::reopen(db::DataSet& q,
                                   std::initializer_list<std::pair<const char*, db::Value>> params) {
-    framework::useDataBase(q);
+    db::useConnection(q);
     q.close();
     for (const auto& [name, value] : params)
         q.setParam(QString::fromLatin1(name), value);
@@ -266,7 +267,7 @@ void TF_AlteraEscalaAbate::rateRule() {
     const db::Value rate = Q_ValidaQuantidade->value(QStringLiteral("QUANTIDADE_CABECA_ABATE_HORA"));
     const int64_t needed = int64_t(std::floor((total.isNull() ? 0.0 : total.toDouble()) / 23.0 + 1.0));
     if (needed <= (rate.isNull() ? 0 : rate.toInt())) return;
-    framework::dataBase().execute(
+    db::connection().execute(
         sql::Q_AtualizaVelocidade().join(u'\n'),
         db::Params{{QStringLiteral("QUANTIDADE"), db::Value(needed)},
                    {QStringLiteral("CODIGO_EMPRESA"), db::Value(double(companyCode()))}});
@@ -357,7 +358,7 @@ void TF_AlteraEscalaAbate::Reposiciona_Registro() {
     const db::Value lot = MainTable->active() && !MainTable->isEmpty()
                               ? MainTable->value(QStringLiteral("ID_LOTE_ABATE"))
                               : db::Value();
-    framework::useDataBase(*MainTable);
+    db::useConnection(*MainTable);
     MainTable->close();
     MainTable->open();
     if (!lot.isNull()) MainTable->locate(QStringLiteral("ID_LOTE_ABATE"), lot);
@@ -372,7 +373,7 @@ void TF_AlteraEscalaAbate::refreshKeeping(const db::Value& lot) {
 void TF_AlteraEscalaAbate::moveLot(const QStringList& block, QToolButton* button) {
     if (!button->isEnabled() || !MainTable->active() || MainTable->isEmpty()) return;
     const QDate day = dataAbate();
-    framework::dataBase().execute(
+    db::connection().execute(
         block.join(u'\n'),
         db::Params{{QStringLiteral("ID_LOTE_ABATE"), MainTable->value(QStringLiteral("ID_LOTE_ABATE"))},
                    {QStringLiteral("DATA"), day.isValid() ? db::Value(day) : db::Value()},
@@ -446,7 +447,7 @@ void TF_AlteraEscalaAbate::focusDetail(QWidget* editor) {
 }
 
 void TF_AlteraEscalaAbate::MainTableBeforePost() {
-    db::Connection& conn = framework::dataBase();
+    db::Connection& conn = db::connection();
     // A new lot whose first save failed after its post comes back in edit: still new.
     const bool inserting = MainTable->state() == db::DataSet::State::Insert ||
                            MainTable->updateStatus() == db::DataSet::UpdateStatus::Inserted;
@@ -566,7 +567,7 @@ void TF_AlteraEscalaAbate::MainTableBeforePost() {
 
 void TF_AlteraEscalaAbate::MainTableBeforeDelete() {
     // Runs inside the delete's transaction: when the lot cannot go, its prices come back.
-    framework::dataBase().execute(
+    db::connection().execute(
         sql::Q_ExcluiPreco().join(u'\n'),
         db::Params{{QStringLiteral("ID_LOTE_ABATE"), MainTable->value(QStringLiteral("ID_LOTE_ABATE"))}});
 }

@@ -1,5 +1,6 @@
 // The functions of the cattle packages that the module's statements call for display texts
 // and values: rural property distances, purchase order states and an order's slaughter lots.
+// Written in the plant's Oracle dialect, as their bodies on the plant's server.
 #include "server/ServerState.h"
 
 #include <QHash>
@@ -9,12 +10,6 @@ namespace server::detail {
 namespace {
 
 using Args = std::vector<db::Value>;
-
-db::Value firstValue(db::Connection& c, const QString& sql, const db::Params& params) {
-    db::Statement s = c.prepareNative(sql);
-    s.bind(params);
-    return s.next() ? s.value(0) : db::Value();
-}
 
 // The name of a purchase order state ("RE" -> "Recebida"); an unknown code as it is.
 QString purchaseOrderStateText(const QString& situacao) {
@@ -42,17 +37,16 @@ void registerCattlePackages(db::Connection& conn) {
             const QString kind = a[2].toString().trimmed().toUpper();
             QString column;
             if (kind == u"T")
-                column = QStringLiteral("distancia_terra");
+                column = QStringLiteral("DISTANCIA_TERRA");
             else if (kind == u"A")
-                column = QStringLiteral("distancia_asfalto");
+                column = QStringLiteral("DISTANCIA_ASFALTO");
             else
                 throw db::DatabaseError(
                     QStringLiteral("Tipo de distância inválido: \"%1\" (use T ou A).").arg(kind));
-            return firstValue(c,
-                              QStringLiteral("SELECT COALESCE(%1, 0) FROM \"vorna_pec.propriedade_rural\" "
-                                             "WHERE id_propriedade_rural = :P")
-                                  .arg(column),
-                              db::Params{{QStringLiteral("P"), a[0]}});
+            return c.scalar(QStringLiteral("SELECT NVL(%1, 0) FROM VORNA_PEC.PROPRIEDADE_RURAL "
+                                           "WHERE ID_PROPRIEDADE_RURAL = :P")
+                                .arg(column),
+                            db::Params{{QStringLiteral("P"), a[0]}});
         });
 
     // PKG_ORDEM_COMPRA_GADO.DESCRICAO_SITUACAO(state): the state's name.
@@ -70,13 +64,16 @@ void registerCattlePackages(db::Connection& conn) {
         QStringLiteral("vorna_pec.pkg_ordem_compra_gado.lotes"), 1,
         [](db::Connection& c, const Args& a) -> db::Value {
             if (a[0].isNull()) return {};
-            return firstValue(
-                c,
-                QStringLiteral("SELECT group_concat(sequencia, '/') FROM ("
-                               "SELECT CAST(sequencia AS INTEGER) sequencia FROM \"vorna_pec.lote_abate\" "
-                               "WHERE id_ordem_compra_gado = :O AND sequencia IS NOT NULL "
-                               "ORDER BY data, sequencia)"),
-                db::Params{{QStringLiteral("O"), a[0]}});
+            const db::QueryResult lots =
+                c.query(QStringLiteral("SELECT TRUNC(SEQUENCIA) SEQUENCIA FROM VORNA_PEC.LOTE_ABATE "
+                                       "WHERE ID_ORDEM_COMPRA_GADO = :O AND SEQUENCIA IS NOT NULL "
+                                       "ORDER BY DATA, SEQUENCIA"),
+                        db::Params{{QStringLiteral("O"), a[0]}});
+            if (lots.empty()) return {};
+            QStringList sequences;
+            for (const auto& row : lots.rows)
+                sequences << QString::number(row[0].toInt());
+            return db::Value(sequences.join(u'/'));
         });
 }
 

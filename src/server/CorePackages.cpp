@@ -1,5 +1,6 @@
 // PKG_VORNA, PKG_ERRO, SET_NLS_PARAMETERS and PKG_INCONSISTENCIA_CONTABIL: the session
-// packages every window relies on.
+// packages every window relies on. Their statements are in the plant's Oracle dialect and
+// what they keep between calls is session values, as package variables of a server session.
 #include "server/ServerState.h"
 
 #include <QRegularExpression>
@@ -17,10 +18,37 @@ db::Value sessionFlag(db::Connection& c, const QString& name) {
 
 bool userMaySee(db::Connection& c, const db::Value& empresa) {
     if (empresa.isNull()) return false;
-    db::Statement s = c.prepareNative(QStringLiteral(
-        "SELECT 1 FROM \"vorna.usuario_empresa\" WHERE username = :U AND codigo_empresa = :E"));
-    s.bind(db::Params{{QStringLiteral("U"), c.user()}, {QStringLiteral("E"), db::Value(empresa.toInt())}});
-    return s.next();
+    return !c.query(QStringLiteral("SELECT 1 FROM VORNA.USUARIO_EMPRESA WHERE USERNAME = :U AND "
+                                   "CODIGO_EMPRESA = :E"),
+                    db::Params{{QStringLiteral("U"), c.user()},
+                               {QStringLiteral("E"), db::Value(empresa.toInt())}})
+                .empty();
+}
+
+// The inconsistencies a failed accounting run left pending: a list held in the session,
+// one value per entry (its fields joined by the unit separator) and their count.
+const QString kPendingCount = QStringLiteral("PKG_INCONSISTENCIA_CONTABIL.PENDENTES");
+constexpr QChar kFieldSeparator = QChar(0x1F);
+
+QString pendingKey(int64_t i) {
+    return QStringLiteral("PKG_INCONSISTENCIA_CONTABIL.PENDENTE_%1").arg(i);
+}
+
+std::vector<PendingInconsistency> pendingInconsistencies(db::Connection& c) {
+    std::vector<PendingInconsistency> list;
+    const int64_t n = c.sessionValue(kPendingCount).isNull() ? 0 : c.sessionValue(kPendingCount).toInt();
+    for (int64_t i = 1; i <= n; ++i) {
+        const QStringList f = c.sessionValue(pendingKey(i)).toString().split(kFieldSeparator);
+        list.push_back({f.value(0), f.value(1), f.value(2), f.value(3)});
+    }
+    return list;
+}
+
+void clearPendingInconsistencies(db::Connection& c) {
+    const int64_t n = c.sessionValue(kPendingCount).isNull() ? 0 : c.sessionValue(kPendingCount).toInt();
+    for (int64_t i = 1; i <= n; ++i)
+        c.setSessionValue(pendingKey(i), db::Value());
+    c.setSessionValue(kPendingCount, db::Value());
 }
 
 // "vorna_pec.lote_abate" -> "VORNA_PEC.LOTE_ABATE"; "vorna_pec.lote_abate.numero_lote" the same way.
@@ -30,6 +58,14 @@ QString oracleName(QString physical) {
 }
 
 } // namespace
+
+void addPendingInconsistency(db::Connection& c, const PendingInconsistency& p) {
+    const int64_t n =
+        (c.sessionValue(kPendingCount).isNull() ? 0 : c.sessionValue(kPendingCount).toInt()) + 1;
+    c.setSessionValue(pendingKey(n),
+                      QStringList{p.especie, p.documento, p.chave, p.descricao}.join(kFieldSeparator));
+    c.setSessionValue(kPendingCount, db::Value(n));
+}
 
 QString readableError(const QString& raw) {
     const QString text = raw.trimmed();
@@ -67,7 +103,7 @@ QString readableError(const QString& raw) {
     return raw;
 }
 
-void registerCorePackages(db::Connection& conn, const std::shared_ptr<ServerState>& state) {
+void registerCorePackages(db::Connection& conn) {
     // PKG_VORNA: the session's company and the companies its user may see.
     conn.registerProcedure(
         QStringLiteral("vorna.pkg_vorna.set_empresa"), [](db::Connection& c, db::CallArgs& a) {
@@ -115,28 +151,22 @@ void registerCorePackages(db::Connection& conn, const std::shared_ptr<ServerStat
     // the report, and forgotten afterwards.
     conn.registerProcedure(
         QStringLiteral("vorna_fis.pkg_inconsistencia_contabil.grava_inconsistencia"),
-        [state](db::Connection& c, db::CallArgs&) {
-            db::Statement s = c.prepareNative(
-                QStringLiteral("INSERT INTO \"vorna_fis.inconsistencia_contabilizacao\"(id_inconsistencia, "
-                               "codigo_empresa, data, "
-                               "chave, especie, documento, descricao_erro, usuario) VALUES "
-                               "(vorna_nextval('vorna_fis.sq_inconsistencia'), "
-                               ":E, :D, :C, :ES, :DOC, :DESC, :U)"));
-            for (const PendingInconsistency& p : state->pendingInconsistencies) {
-                s.bind(db::Params{{QStringLiteral("E"), c.sessionValue(QStringLiteral("EMPRESA"))},
-                                  {QStringLiteral("D"), db::Value::dateTime(c.serverNow())},
-                                  {QStringLiteral("C"), p.chave},
-                                  {QStringLiteral("ES"), p.especie},
-                                  {QStringLiteral("DOC"), p.documento},
-                                  {QStringLiteral("DESC"), p.descricao},
-                                  {QStringLiteral("U"), c.user()}});
-                s.execute();
-            }
-            state->pendingInconsistencies.clear();
+        [](db::Connection& c, db::CallArgs&) {
+            const QString insert = QStringLiteral(
+                "INSERT INTO VORNA_FIS.INCONSISTENCIA_CONTABILIZACAO (ID_INCONSISTENCIA, CODIGO_EMPRESA, "
+                "DATA, "
+                "CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO, USUARIO) VALUES "
+                "(VORNA_FIS.SQ_INCONSISTENCIA.NEXTVAL, VORNA.PKG_VORNA.GET_EMPRESA, SYSDATE, :C, :ES, :DOC, "
+                ":DESCR, USER)");
+            for (const PendingInconsistency& p : pendingInconsistencies(c))
+                c.execute(insert, db::Params{{QStringLiteral("C"), p.chave},
+                                             {QStringLiteral("ES"), p.especie},
+                                             {QStringLiteral("DOC"), p.documento},
+                                             {QStringLiteral("DESCR"), p.descricao}});
+            clearPendingInconsistencies(c);
         });
-    conn.registerProcedure(
-        QStringLiteral("vorna_fis.pkg_inconsistencia_contabil.zera_inconsistencia"),
-        [state](db::Connection&, db::CallArgs&) { state->pendingInconsistencies.clear(); });
+    conn.registerProcedure(QStringLiteral("vorna_fis.pkg_inconsistencia_contabil.zera_inconsistencia"),
+                           [](db::Connection& c, db::CallArgs&) { clearPendingInconsistencies(c); });
 }
 
 } // namespace server::detail

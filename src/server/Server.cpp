@@ -123,11 +123,10 @@ std::unique_ptr<db::Connection> autonomousSessionFor(db::Connection& session) {
 }
 
 double clockOffsetSetting(db::Connection& conn) {
-    db::Statement s = conn.prepareNative(
-        QStringLiteral("SELECT valor FROM \"vorna.servidor_config\" WHERE chave = 'CLOCK_OFFSET_DAYS'"));
-    if (!s.next()) return 0.0;
+    const db::Value v = conn.scalar(
+        QStringLiteral("SELECT VALOR FROM VORNA.SERVIDOR_CONFIG WHERE CHAVE = 'CLOCK_OFFSET_DAYS'"));
     bool ok = false;
-    const double d = s.value(0).toString().toDouble(&ok);
+    const double d = v.toString().toDouble(&ok);
     return ok ? d : 0.0;
 }
 
@@ -142,7 +141,7 @@ void install(db::Connection& conn, const InstallOptions& options) {
     auto state = std::make_shared<detail::ServerState>();
     installIntegration(conn, *state, options.createOrUpgrade);
     registerSequenceRouting(conn, state);
-    detail::registerCorePackages(conn, state);
+    detail::registerCorePackages(conn);
     detail::registerCattlePackages(conn);
     registerScalePackages(conn);
     registerIntegrationLogPackage(conn);
@@ -176,28 +175,28 @@ int64_t writeLogAutonomous(db::Connection& conn, const LogEntry& e) {
         e.timestampLog.isEmpty()
             ? db::fromDayNumber(conn.serverNow()).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
             : e.timestampLog;
-    db::Statement s = w.prepareNative(QStringLiteral(
-        "INSERT INTO \"vorna_mat.integracao_log\"(id_integracao_log, id_integracao_recurso, timestamp_log, "
-        "data_log, "
-        "identificador, chave, chave_caracter, situacao, json_envio, json_retorno, mensagem_retorno, "
-        "resolve_integracao, id_quorvaneapi_contingencia, usuario) "
-        "VALUES (:ID, :REC, :TS, :DT, :IDENT, :CHAVE, :CHAVEC, :SIT, :ENV, :RET, :MSG, :RES, :CONT, :USR)"));
-    s.bind(db::Params{
-        {QStringLiteral("ID"), db::Value(id)},
-        {QStringLiteral("REC"), e.idIntegracaoRecurso ? db::Value(e.idIntegracaoRecurso) : db::Value()},
-        {QStringLiteral("TS"), stamp},
-        {QStringLiteral("DT"), db::Value::dateTime(conn.serverNow())},
-        {QStringLiteral("IDENT"), e.identificador},
-        {QStringLiteral("CHAVE"), e.chave},
-        {QStringLiteral("CHAVEC"), e.chaveCaracter},
-        {QStringLiteral("SIT"), e.situacao},
-        {QStringLiteral("ENV"), e.jsonEnvio},
-        {QStringLiteral("RET"), e.jsonRetorno},
-        {QStringLiteral("MSG"), e.mensagemRetorno},
-        {QStringLiteral("RES"), e.resolveIntegracao},
-        {QStringLiteral("CONT"), db::Value(e.idQuorvaneapiContingencia)},
-        {QStringLiteral("USR"), conn.user()}});
-    s.execute();
+    w.execute(
+        QStringLiteral(
+            "INSERT INTO VORNA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, "
+            "DATA_LOG, IDENTIFICADOR, CHAVE, CHAVE_CARACTER, SITUACAO, JSON_ENVIO, JSON_RETORNO, "
+            "MENSAGEM_RETORNO, RESOLVE_INTEGRACAO, ID_QUORVANEAPI_CONTINGENCIA, USUARIO) "
+            "VALUES (:ID, :REC, :TS, :DT, :IDENT, :CHAVE, :CHAVEC, :SIT, :ENV, :RET, :MSG, :RES, :CONT, "
+            ":USR)"),
+        db::Params{
+            {QStringLiteral("ID"), db::Value(id)},
+            {QStringLiteral("REC"), e.idIntegracaoRecurso ? db::Value(e.idIntegracaoRecurso) : db::Value()},
+            {QStringLiteral("TS"), stamp},
+            {QStringLiteral("DT"), db::Value::dateTime(conn.serverNow())},
+            {QStringLiteral("IDENT"), e.identificador},
+            {QStringLiteral("CHAVE"), e.chave},
+            {QStringLiteral("CHAVEC"), e.chaveCaracter},
+            {QStringLiteral("SIT"), e.situacao},
+            {QStringLiteral("ENV"), e.jsonEnvio},
+            {QStringLiteral("RET"), e.jsonRetorno},
+            {QStringLiteral("MSG"), e.mensagemRetorno},
+            {QStringLiteral("RES"), e.resolveIntegracao},
+            {QStringLiteral("CONT"), db::Value(e.idQuorvaneapiContingencia)},
+            {QStringLiteral("USR"), conn.user()}});
     return id;
 }
 
@@ -209,17 +208,19 @@ void setWindowRights(db::Connection& conn, bool noInsert, bool noUpdate, bool no
 
 void addPendingInconsistency(db::Connection& conn, const QString& especie, const QString& documento,
                              const QString& chave, const QString& descricao) {
-    const auto state = detail::stateOf(conn);
-    if (!state) throw db::DatabaseError(QStringLiteral("Servidor não instalado nesta conexão."));
-    state->pendingInconsistencies.push_back({especie, documento, chave, descricao});
+    if (!detail::stateOf(conn))
+        throw db::DatabaseError(QStringLiteral("Servidor não instalado nesta conexão."));
+    detail::addPendingInconsistency(conn, {especie, documento, chave, descricao});
 }
 
 void setClockOffsetSetting(db::Connection& conn, double days) {
-    db::Statement s = conn.prepareNative(
-        QStringLiteral("INSERT INTO \"vorna.servidor_config\"(chave, valor) VALUES ('CLOCK_OFFSET_DAYS', :V) "
-                       "ON CONFLICT(chave) DO UPDATE SET valor = excluded.valor"));
-    s.bind(db::Params{{QStringLiteral("V"), QString::number(days, 'g', 17)}});
-    s.execute();
+    const db::Params value{{QStringLiteral("V"), QString::number(days, 'g', 17)}};
+    if (conn.execute(QStringLiteral("UPDATE VORNA.SERVIDOR_CONFIG SET VALOR = :V WHERE CHAVE = "
+                                    "'CLOCK_OFFSET_DAYS'"),
+                     value) == 0)
+        conn.execute(QStringLiteral(
+                         "INSERT INTO VORNA.SERVIDOR_CONFIG (CHAVE, VALOR) VALUES ('CLOCK_OFFSET_DAYS', :V)"),
+                     value);
     conn.setClockOffsetDays(days);
 }
 

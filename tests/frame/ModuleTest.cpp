@@ -1,3 +1,4 @@
+#include "db/ConnectionRegistry.h"
 #include "db/Value.h"
 #include "frame/Routines.h"
 #include "frame/TF_Erro.h"
@@ -33,7 +34,7 @@ TEST_F(ModuleTest, StartUpMakesTheModuleWideObjects) {
     EXPECT_EQ(dm().siLangDispatcher_Main.activeLanguage(), 1);
     EXPECT_EQ(QLocale().toString(QDate(2024, 3, 7), QLocale::ShortFormat), QStringLiteral("07/03/2024"));
     // Loaded: nothing touches the database yet.
-    EXPECT_THROW(database(), db::DatabaseError);
+    EXPECT_THROW(db::connection(), db::DatabaseError);
 }
 
 TEST_F(ModuleTest, DBSyncTakesOverAndDeletesTheHandOver) {
@@ -52,9 +53,46 @@ TEST_F(ModuleTest, DBSyncTakesOverAndDeletesTheHandOver) {
                            QStringLiteral("PASSWORD=segredo"), QStringLiteral("LANGUAGE=3"),
                            QStringLiteral("DEFAULT COMPANY=2")}));
     EXPECT_EQ(dm().siLangDispatcher_Main.activeLanguage(), 3);
-    // The module works on the host's session itself.
-    EXPECT_EQ(&database(QStringLiteral("DATA_BASE")), m_conn.get());
+    // The module works on the host's handle, in the session the host made on it.
+    EXPECT_EQ(db::connection(u"DATA_BASE").handle(), m_conn->handle());
+    EXPECT_TRUE(db::connection().joinedSession());
     EXPECT_EQ(dm().Database1.handle(), m_conn->handle());
+}
+
+// The host hands over nothing but its handle: what it set in its session before DBSync, and
+// what it sets later, is what the module's statements see, and the other way round.
+TEST_F(ModuleTest, TheHandleCarriesTheHostsSession) {
+    m_conn->execute(QStringLiteral("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(2); END;"));
+    server::setWindowRights(*m_conn, true, false, true);
+    m_conn->setClockOffsetDays(1);
+    sync();
+    db::Connection& module = db::connection();
+    ASSERT_NE(&module, m_conn.get());
+    EXPECT_EQ(GetCurrentCompany().toInt(), 2);
+    EXPECT_EQ(GetDatabaseUser(), m_conn->user());
+    EXPECT_NEAR(GetServerDateTime(), db::toDayNumber(QDateTime::currentDateTime()) + 1, 1.0 / 1440);
+    const db::QueryResult rights = module.query(
+        QStringLiteral("SELECT vorna.pkg_vorna.get_NO_INSERT i, vorna.pkg_vorna.get_NO_UPDATE u, "
+                       "vorna.pkg_vorna.get_NO_DELETE d FROM DUAL"));
+    EXPECT_EQ(rights.rows.at(0), (std::vector<db::Value>{1, 0, 1}));
+
+    // The module's SET_EMPRESA is the host's session company.
+    dm().SetEmpresa(1);
+    EXPECT_EQ(m_conn->sessionValue(QStringLiteral("EMPRESA")).toInt(), 1);
+    // The integration log's sequence is drawn where the host's server keeps it.
+    const auto logId = int64_t(NextSequenceValue(QStringLiteral("VORNA_MAT.SQ_INTEGRACAO_LOG")));
+    EXPECT_EQ(server::integrationWriter(*m_conn)
+                  .scalar(QStringLiteral("SELECT VORNA_MAT.SQ_INTEGRACAO_LOG.NEXTVAL FROM DUAL"))
+                  .toInt(),
+              logId + 1);
+
+    // Gone with the module: nothing of the host's session.
+    VornaModule::instance().LibExit();
+    VornaModule::instance().unload();
+    EXPECT_NEAR(m_conn->scalar(QStringLiteral("SELECT SYSDATE - 1 FROM DUAL")).toDouble(),
+                db::toDayNumber(QDateTime::currentDateTime()), 1.0 / 1440);
+    EXPECT_EQ(m_conn->scalar(QStringLiteral("select vorna.pkg_vorna.get_empresa from dual")).toInt(), 1);
+    m_conn->setClockOffsetDays(0);
 }
 
 TEST_F(ModuleTest, DBSyncEdgeCases) {
@@ -190,7 +228,7 @@ TEST_F(ModuleTest, SetEmpresaAndConnectingByItsOwnParameters) {
         if (!value.isEmpty()) params << QStringLiteral("DEFAULT COMPANY=") + value;
         own.Database1.setParams(params);
         EXPECT_NO_THROW(own.Database1.open());
-        EXPECT_EQ(database(QStringLiteral("proprio"))
+        EXPECT_EQ(db::connection(u"proprio")
                       .scalar(QStringLiteral("select VORNA.PKG_VORNA.Get_Empresa EMPRESA from dual"))
                       .toInt(),
                   company)

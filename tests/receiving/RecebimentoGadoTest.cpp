@@ -3,6 +3,7 @@
 // scale parameters.
 #include "frame/Module.h"
 #include "frame/Text.h"
+#include "receiving/RegisterWindows.h"
 #include "receiving/TF_RecebimentoGado.h"
 #include "receiving/TF_RecebimentoGadoDetalhe.h"
 #include "support/TempPlant.h"
@@ -76,6 +77,7 @@ protected:
 TEST_F(RecebimentoGadoTest, OpensOnTomorrowsOrdersOfTheCurrentCompanysFirstLine) {
     auto w = open();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Recebimento do Gado"));
+    receiving::registerWindows();
     EXPECT_TRUE(vorna::hasModuleWindow(QStringLiteral("TF_RecebimentoGado")));
     EXPECT_EQ(receiving::F_RecebimentoGado(), w.get());
     EXPECT_TRUE(dialogs->messages().empty());

@@ -60,6 +60,7 @@ class AlteraEscalaAbateTest : public SchedulePlant {
 protected:
     void SetUp() override {
         SchedulePlant::SetUp();
+        schedule::registerWindows();
         m_previousHandler = vorna::installUnhandledExceptionHandler(
             [this](QObject*, const std::exception& e) { errors.push_back(QString::fromUtf8(e.what())); });
     }

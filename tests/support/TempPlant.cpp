@@ -1,7 +1,6 @@
 #include "support/TempPlant.h"
 
 #include "frame/DatabaseComponent.h"
-#include "frame/HostSession.h"
 
 namespace vorna::test {
 
@@ -24,7 +23,6 @@ void TempPlant::SetUp() {
         m_demo = server::buildDemoPlant(*m_conn, options);
     }
     if (m_setup.module) {
-        vorna::host::publishSessionOwner(*m_conn);
         vorna::VornaModule::instance().startUp();
     }
     if (m_setup.windows) {

@@ -6,7 +6,7 @@
 
 #include "LoopbackServer.h"
 #include "db/Connection.h"
-#include "integrations/DatabaseAliases.h"
+#include "db/ConnectionRegistry.h"
 #include "integrations/HttpClient.h"
 #include "server/Server.h"
 #include "support/TempPlant.h"
@@ -136,14 +136,10 @@ protected:
     void SetUp() override {
         TempPlant::SetUp();
         if (HasFatalFailure()) return;
-        db::Connection* c = m_conn.get();
-        m_previousResolver =
-            integrations::setDatabaseAliasResolver([c](const QString& alias) -> db::Connection* {
-                return alias.compare(u"Data_Base", Qt::CaseInsensitive) == 0 ? c : nullptr;
-            });
+        m_dataBase = db::ConnectionName(db::kDataBase.toString(), m_conn.get());
     }
     void TearDown() override {
-        integrations::setDatabaseAliasResolver(m_previousResolver);
+        m_dataBase = db::ConnectionName();
         TempPlant::TearDown();
     }
 
@@ -196,7 +192,7 @@ protected:
     }
     void clearLog() { registry().executeNative(QStringLiteral("DELETE FROM \"vorna_mat.integracao_log\"")); }
 
-    integrations::DatabaseAliasResolver m_previousResolver;
+    db::ConnectionName m_dataBase;
 };
 
 } // namespace traceability_test
