@@ -7,6 +7,7 @@
 #include "framework/TF_Preview.h"
 #include "framework/TPreviewViewer.h"
 #include "reports/PageRenderer.h"
+#include "schedule/RegisterWindows.h"
 #include "schedule/TF_SelTipoEscalaAbate.h"
 
 #include <QAction>
@@ -54,6 +55,7 @@ class EscalaAbateRelatoriosTest : public SchedulePlant {
 protected:
     void SetUp() override {
         SchedulePlant::SetUp();
+        schedule::registerWindows();
         dialogs->setShowWindows(true, QSize(1000, 700));
         pecuarista =
             scalar(QStringLiteral("SELECT e.nome FROM \"vorna_ven.entidade\" e WHERE e.id_entidade = "
