@@ -574,4 +574,93 @@ TEST_F(EscalaAbateDadosTest, TheTrackingRemarkOfTheInspectionNotices) {
     }
 }
 
+TEST_F(EscalaAbateDadosTest, TheNoticesLoadTheLogoOnceAndPrintWithoutOneWhenItFails) {
+    for (int i = 0; i < 40; ++i)
+        addLot({.numero = QString::number(300 + i), .heads = {{1, 10}}, .chegada = testDay() - 1});
+    auto data = openDataSet("Q_EscAbate_LC");
+    QImage logo(60, 30, QImage::Format_RGB32);
+    logo.fill(Qt::darkGreen);
+    int asked = 0;
+    relatorios::Contexto ctx;
+    ctx.logo = [&] {
+        ++asked;
+        return std::make_unique<QImage>(logo);
+    };
+    for (int round = 0; round < 2; ++round) {
+        const reports::Document doc = relatorios::imprime(QStringLiteral("ppRelEscAbate_LC"), *data, ctx);
+        ASSERT_GE(doc.pages.size(), 2u);
+        for (const reports::Page& page : doc.pages) {
+            int images = 0;
+            for (const auto& item : page.items)
+                if (const auto* img = std::get_if<reports::ImageItem>(&item))
+                    images += img->image.isNull() ? 0 : 1;
+            EXPECT_EQ(images, 1);
+        }
+    }
+    EXPECT_EQ(asked, 1);
+
+    relatorios::Contexto failing;
+    failing.logo = [&]() -> std::unique_ptr<QImage> {
+        ++asked;
+        throw db::Error(QStringLiteral("ORA-01403: nenhum dado encontrado"));
+    };
+    const reports::Document doc = relatorios::imprime(QStringLiteral("ppRelEscAbate_LB"), *data, failing);
+    EXPECT_EQ(asked, 2);
+    ASSERT_FALSE(doc.pages.empty());
+    for (const auto& item : doc.pages.front().items)
+        if (const auto* img = std::get_if<reports::ImageItem>(&item)) {
+            EXPECT_TRUE(img->image.isNull());
+        }
+}
+
+// The functions the forecast and the notices call per order.
+TEST_F(EscalaAbateDadosTest, TheOrdersLotsPensAndTransitDocumentsAsOneTextEach) {
+    const int64_t a =
+        addLot({.numero = QStringLiteral("501"), .heads = {{1, 10}, {2, 4}}, .chegada = testDay() - 1});
+    const int64_t order = orderOf(a);
+    // A second lot of the same order, later in the day.
+    const int64_t b = conn().nextValue(QStringLiteral("vorna_pec.sq_lote_abate"));
+    exec(QStringLiteral(
+             "INSERT INTO \"vorna_pec.lote_abate\"(id_lote_abate, id_ordem_compra_gado, data, sequencia, "
+             "numero_lote, situacao_lote, rastreado, emergencia) VALUES (%1, %2, %3, 7, '502', 'C', 0, 0)")
+             .arg(b)
+             .arg(order)
+             .arg(testDay()));
+    exec(QStringLiteral("INSERT INTO \"vorna_pec.gta\"(id_gta, id_ordem_compra_gado, numero_gta) VALUES "
+                        "(801, %1, '104477')")
+             .arg(order));
+    exec(QStringLiteral("INSERT INTO \"vorna_pec.gta\"(id_gta, id_recebimento_gado, numero_gta) SELECT 802, "
+                        "id_recebimento_gado, '104514' FROM \"vorna_pec.recebimento_gado\" WHERE "
+                        "id_ordem_compra_gado = %1")
+             .arg(order));
+    const auto call = [&](const char* fn, const db::Value& arg) {
+        db::DataSet q(&conn());
+        q.setSql(QStringLiteral("SELECT %1(:O) V FROM DUAL").arg(QLatin1String(fn)));
+        q.setParam(QStringLiteral("O"), arg);
+        q.open();
+        return q.value(QStringLiteral("V"));
+    };
+    const QString pens =
+        scalar(QStringLiteral("SELECT group_concat(numero_curral, '/') FROM (SELECT numero_curral "
+                              "FROM \"vorna_pec.lote_abate_curral\" WHERE id_lote_abate = %1 "
+                              "ORDER BY id_lote_abate_curral)")
+                   .arg(a))
+            .toString();
+    struct Case {
+        const char* fn;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"VORNA_PEC.PKG_LOTE_ABATE.LOTES", QStringLiteral("1/7")},
+        {"VORNA_PEC.PKG_LOTE_ABATE.CONCATENA_LOTES", QStringLiteral("501/502")},
+        {"VORNA_PEC.PKG_LOTE_ABATE.CURRAIS_ORDEM_COMPRA", pens},
+        {"VORNA_PEC.PKG_GTA.CONCATENA_GTA_ORDEM_COMPRA", QStringLiteral("104477, 104514")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(call(c.fn, db::Value(order)).toString(), c.expected) << c.fn;
+        EXPECT_TRUE(call(c.fn, db::Value(order + 1000)).isNull()) << c.fn;
+        EXPECT_TRUE(call(c.fn, db::Value()).isNull()) << c.fn;
+    }
+}
+
 } // namespace schedule::test
