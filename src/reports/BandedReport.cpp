@@ -98,25 +98,27 @@ Document BandedReport::run() const {
         band.print(canvas);
         y += band.height;
     };
-    auto startPage = [&] {
+    // The title band prints once, between the first page's header and the column captions.
+    auto startPage = [&](bool first) {
         doc.newPage();
         y = marginsMm.top();
         printBand(pageHeader);
+        if (first) printBand(titleBand);
         printBand(columnHeader);
     };
     // A group of bands that does not fit below goes to a new page, unless the page holds
     // nothing yet (a group taller than a page then runs as far as it goes).
-    const double firstRowTop = [&] {
-        double top = marginsMm.top() + heightOf(pageHeader) + heightOf(columnHeader);
-        return top;
-    }();
+    double pageTop = 0; // where the rows of the current page start
     auto ensureRoom = [&](double needed) {
-        if (y + needed > bottom + 1e-6 && y > firstRowTop + 1e-6) startPage();
+        if (y + needed > bottom + 1e-6 && y > pageTop + 1e-6) {
+            startPage(false);
+            pageTop = y;
+        }
     };
 
     if (beforePrint) beforePrint();
-    startPage();
-    printBand(titleBand);
+    startPage(true);
+    pageTop = y;
     if (nextRow) {
         while (nextRow()) {
             double needed = heightOf(detail);

@@ -52,7 +52,8 @@ struct Band {
 // A report laid out in bands over a row source, as a report designer lays it out: the page
 // header (and the column captions under it) on top of every page, the page footer at the
 // bottom of every page, per row the detail band and its sub-report bands kept together on one
-// page, the title band once before the first row and the summary once after the last.
+// page, the title band once under the first page's header and the summary once after the
+// last row.
 //
 // The rows come from `nextRow`, which moves to the next row and answers false at the end; the
 // bands read the current row themselves. Everything is produced at once into a Document of
@@ -66,7 +67,7 @@ public:
 
     Band pageHeader;
     Band columnHeader;
-    Band titleBand; // once, under the first page's header
+    Band titleBand; // once, between the first page's header and its column captions
     Band detail;
     std::vector<Band> subReports; // after each detail, when visible
     Band summary;
