@@ -144,7 +144,7 @@ void BM_ReceiptScheduleToPdf(benchmark::State& state) {
         });
         dialog.SpeedButton2->trigger();
     }
-    if (dialog.ultimaEscolha.report != QLatin1String("ppRelatorioEscalaAbate"))
+    if (dialog.ultimaEscolha.dataSet != QLatin1String("Q_EscalaAbate_Rec"))
         state.SkipWithError("the receipt schedule of layout A was not printed");
     state.counters["pages"] = double(pages);
     state.counters["lots"] = double(dialog.dataSet(QStringLiteral("Q_EscalaAbate_Rec"))->recordCount());
