@@ -1,6 +1,7 @@
 #include "server/DemoPlant.h"
 
 #include "server/DemoSchedule.h"
+#include "server/DemoScheduleReports.h"
 #include "server/Loader.h"
 #include "server/Native.h"
 #include "server/Schema.h"
@@ -750,6 +751,7 @@ DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
     }
 
     addDemoSchedule(conn, today);
+    addDemoScheduleReports(conn, today);
     // Keys taken above by hand: the sequences go on after them.
     syncSequences(conn);
     info.rows = L.rows();
