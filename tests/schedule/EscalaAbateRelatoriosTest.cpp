@@ -3,6 +3,7 @@
 #include "schedule/EscalaAbateRelatorios.h"
 
 #include "SchedulePlant.h"
+#include "frame/Guard.h"
 #include "frame/WidgetDialogs.h"
 #include "framework/TF_Preview.h"
 #include "framework/TPreviewViewer.h"
@@ -201,6 +202,25 @@ TEST_F(EscalaAbateRelatoriosTest, AnyOtherLayoutClosesTheDialogAndPrintsNothing)
         EXPECT_EQ(dialogs->modals().size(), 1u) << value.toStdString();
         EXPECT_TRUE(dialogs->messages().empty()) << value.toStdString();
     }
+}
+
+TEST_F(EscalaAbateRelatoriosTest, AFailingDataSetReachesTheErrorWindowAndShowsNoPreview) {
+    fixtureDay();
+    setLayout(QStringLiteral("'A'"));
+    QStringList errors;
+    auto previous = vorna::installUnhandledExceptionHandler(
+        [&](QObject*, const std::exception& e) { errors << QString::fromUtf8(e.what()); });
+    // The carcass table is gone: the receipt schedule cannot be read.
+    exec(QStringLiteral("DROP TABLE \"vorna_pec.carcaca_pesagem\""));
+    const Printed printed = print(false);
+    vorna::installUnhandledExceptionHandler(std::move(previous));
+    EXPECT_FALSE(printed.previewShown);
+    EXPECT_TRUE(printed.report.isEmpty());
+    // The window's own carcass count fails too when it opens; the printing's error comes last.
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors.back().contains(QStringLiteral("carcaca_pesagem"), Qt::CaseInsensitive))
+        << errors.join(u'\n').toStdString();
+    EXPECT_EQ(dialogs->modals().size(), 1u);
 }
 
 // Each layout's two kinds from the schedule window: the report the table names, in the
