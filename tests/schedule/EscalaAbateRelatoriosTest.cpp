@@ -7,6 +7,7 @@
 #include "frame/WidgetDialogs.h"
 #include "framework/TF_Preview.h"
 #include "framework/TPreviewViewer.h"
+#include "reports/BandedReport.h"
 #include "reports/PageRenderer.h"
 #include "schedule/RegisterWindows.h"
 #include "schedule/TF_SelTipoEscalaAbate.h"
@@ -387,6 +388,13 @@ TEST_F(EscalaAbateRelatoriosTest, EveryLayoutPreviewsAndSavesBothKinds) {
         for (const QString& total : c.totals)
             EXPECT_TRUE(flat.contains(total)) << total.toStdString() << "\n" << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Página 1 de 1"))) << text.toStdString();
+        // No text runs past its box.
+        for (const reports::Page& page : printed.doc.pages)
+            for (const auto& item : page.items)
+                if (const auto* t = std::get_if<reports::TextItem>(&item)) {
+                    EXPECT_LE(reports::paperWidthMm(t->text, t->pointSize, t->bold), t->rect.width() + 1e-6)
+                        << t->text.toStdString();
+                }
     }
 }
 
