@@ -6,6 +6,7 @@
 #include "schedule/ScheduleStandIns.h"
 #include "schedule/TF_AlteraEscalaAbate.h"
 #include "schedule/TF_AlteraEscalaAbateDetalhe.h"
+#include "schedule/TF_SelTipoEscalaAbate.h"
 
 namespace schedule {
 
@@ -79,6 +80,7 @@ void registerWindows() {
         setLotDetailFactory(
             [](TF_AlteraEscalaAbate* owner) { return new TF_AlteraEscalaAbateDetalhe(owner); });
     setClosingHandlers({FechamentoEscalaClick, ExportarEscala, SolicitarMonitoramento});
+    setReportKindFactory([](TF_AlteraEscalaAbate* owner) { return new TF_SelTipoEscalaAbate(owner); });
 }
 
 } // namespace schedule

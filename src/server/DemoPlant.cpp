@@ -9,6 +9,7 @@
 #include "server/DemoConferenciaDocumentacao.h"
 #include "server/DemoWeighing.h"
 #include "server/DemoScheduleClosing.h"
+#include "server/DemoScheduleReports.h"
 #include "server/Loader.h"
 #include "server/Native.h"
 #include "server/Schema.h"
@@ -767,6 +768,7 @@ DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
     addDemoSignatureCards(conn);
     addDemoLotDetail(conn, today);
     addDemoScheduleClosing(conn, tomorrow);
+    addDemoScheduleReports(conn, today);
     // Keys taken above by hand: the sequences go on after them.
     syncSequences(conn);
     info.rows = L.rows();

@@ -11,6 +11,7 @@
 #include "server/ScalePackages.h"
 #include "server/ScheduleClosingPackages.h"
 #include "server/SchedulePackages.h"
+#include "server/ScheduleReportPackages.h"
 #include "server/Schema.h"
 #include "server/ServerState.h"
 
@@ -178,6 +179,7 @@ void install(db::Connection& conn, const InstallOptions& options) {
     detail::registerSchedulePackages(conn);
     registerProducerInvoicePackages(conn);
     detail::registerScheduleClosingPackages(conn);
+    detail::registerScheduleReportPackages(conn);
     if (!options.user.isEmpty()) conn.setUser(options.user);
     if (schemaVersion(conn) >= 2) conn.setClockOffsetDays(clockOffsetSetting(conn));
     {
