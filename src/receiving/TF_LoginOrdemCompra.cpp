@@ -1,5 +1,6 @@
 #include "receiving/TF_LoginOrdemCompra.h"
 
+#include "db/ConnectionRegistry.h"
 #include "db/Logon.h"
 #include "frame/Guard.h"
 #include "frame/Routines.h"
@@ -90,7 +91,7 @@ void LoginDatabase::open() {
         ~Scrub() { scrub(s); }
     } scrubOnExit{password};
 
-    db::Connection& session = framework::dataBase();
+    db::Connection& session = db::connection();
     const db::Value userId =
         m_user.isEmpty() || password.isEmpty() ? db::Value() : db::logon::check(session, m_user, password);
     if (userId.isNull())

@@ -1,6 +1,7 @@
 #include "receiving/TF_RecebimentoConferenciaDocumentacao.h"
 
 #include "db/Connection.h"
+#include "db/ConnectionRegistry.h"
 #include "frame/Guard.h"
 #include "frame/Routines.h"
 #include "frame/TCheckCPF.h"
@@ -27,7 +28,7 @@ bool editing(const db::DataSet& q) {
 
 void reopen(db::DataSet& q, std::initializer_list<std::pair<QString, db::Value>> params = {}) {
     q.close();
-    framework::useDataBase(q);
+    db::useConnection(q);
     for (const auto& [name, value] : params)
         q.setParam(name, value);
     q.open();
@@ -175,7 +176,7 @@ void TF_RecebimentoConferenciaDocumentacao::SpeedButton1Click() {
             reopen(*Q_ProximaProcedencia, {{QStringLiteral("PRIORIDADE"), m_prioridade}});
             if (!Q_ProximaProcedencia->isEmpty()) {
                 // At once, outside the storing below: the lots stay moved whatever happens to it.
-                framework::dataBase().execute(
+                db::connection().execute(
                     rebaixaProcedenciaSql().join(u'\n'),
                     db::Params{{QStringLiteral("ID_DESTINO_ABATE"),
                                 Q_ProximaProcedencia->value(QStringLiteral("ID_DESTINO_ABATE"))},
@@ -202,7 +203,7 @@ void TF_RecebimentoConferenciaDocumentacao::SpeedButton1Click() {
 
 void TF_RecebimentoConferenciaDocumentacao::gravaConferencia() {
     db::DataSet& q = *Q_RECEBIMENTO_GADO_ASSINATURA;
-    db::Connection& conn = framework::dataBase();
+    db::Connection& conn = db::connection();
     db::Transaction tx(conn);
     conn.execute(excluiConferenciasAnterioresSql().join(u'\n'),
                  db::Params{{QStringLiteral("ID_ORDEM_COMPRA_GADO"), m_idOrdemCompra}});
@@ -253,8 +254,8 @@ QString TF_RecebimentoConferenciaDocumentacao::nomeArquivoSeguro(const QString& 
 
 void TF_RecebimentoConferenciaDocumentacao::ExibeCartaoAssinatura() {
     const db::QueryResult r =
-        framework::dataBase().query(cartaoAssinaturaArquivoSql().join(u'\n'),
-                                    db::Params{{QStringLiteral("ID_PECUARISTA"), m_idPecuarista}});
+        db::connection().query(cartaoAssinaturaArquivoSql().join(u'\n'),
+                               db::Params{{QStringLiteral("ID_PECUARISTA"), m_idPecuarista}});
     const QString nome =
         r.empty() ? QString() : r.value(0, QStringLiteral("CARTAO_ASSINATURA_NOME")).toString();
     if (vorna::TrimSpaces(nome).isEmpty()) {

@@ -10,7 +10,7 @@
 #include "integrations/QuorvaneApi.h"
 #include "receiving/RecebimentoGadoDetalheSql.h"
 #include "receiving/TF_RecebimentoGado.h"
-#include "reports/TextPrinterPort.h"
+#include "reports/TextPrinter.h"
 #include "reports/TextReport.h"
 #include "weighing/PortNames.h"
 
@@ -994,10 +994,8 @@ void TF_RecebimentoGadoDetalhe::RDprint1NewPage(reports::TextReport& report, int
     ImprimeCabecalhoTicket(report);
 }
 
-reports::PrinterPort TF_RecebimentoGadoDetalhe::impressoraTicket() const {
-    return reports::resolveTextPrinter(
-        QStringLiteral("LPT1"),
-        QDir(weighing::workFolder()).filePath(QString::fromLatin1(weighing::kPortNamesFile)));
+QString TF_RecebimentoGadoDetalhe::tabelaPortas() const {
+    return QDir(weighing::workFolder()).filePath(QString::fromLatin1(weighing::kPortNamesFile));
 }
 
 void TF_RecebimentoGadoDetalhe::VisualizarTicket() {
@@ -1012,9 +1010,10 @@ void TF_RecebimentoGadoDetalhe::b_ImprimeTicketClick() {
     const std::unique_ptr<reports::TextReport> report = ticket();
     // The job goes to the station's text printer once the user confirms the set-up.
     if (!vorna::dialogs().printerSetup()) return;
-    reports::sendRaw(impressoraTicket(), report->toPrinterCodes(),
-                     QStringLiteral("Ticket de pesagem %1")
-                         .arg(db::defaultDisplayText(valueOf(Q_Pesagem, QStringLiteral("ID_PESAGEM_GADO")))));
+    reports::TextPrinter::send(
+        report->toPrinterCodes(), QStringLiteral("LPT1"), tabelaPortas(),
+        QStringLiteral("Ticket de pesagem %1")
+            .arg(db::defaultDisplayText(valueOf(Q_Pesagem, QStringLiteral("ID_PESAGEM_GADO")))));
 }
 
 } // namespace receiving

@@ -11,7 +11,6 @@ class tQuorvaneApi;
 }
 namespace reports {
 class TextReport;
-struct TextPrinter;
 } // namespace reports
 
 namespace receiving {
@@ -86,7 +85,7 @@ public:
     // The weighing ticket of the current weighing as the text printer prints it.
     std::unique_ptr<reports::TextReport> ticket();
     // The station's text printer of the tickets ("LPT1" as the station maps it).
-    reports::PrinterPort impressoraTicket() const;
+    QString tabelaPortas() const;
 
 private:
     void HabilitaImprimeTicket();

@@ -12,7 +12,7 @@
 #include "receiving/TF_RecebimentoGadoDetalhe.h"
 #include "receiving/TF_RecebimentoGadoDetalheRecebimentoDetalhe.h"
 #include "receiving/TF_RecebimentoGadoDetalheRecebimentoSql.h"
-#include "reports/TextPrinterPort.h"
+#include "reports/TextPrinter.h"
 #include "reports/TextReport.h"
 #include "weighing/ScaleReader.h"
 #include "weighing/ui/PortSetupDialog.h"
@@ -1097,8 +1097,8 @@ std::unique_ptr<reports::TextReport> TF_RecebimentoGadoDetalheRecebimento::ticke
 void TF_RecebimentoGadoDetalheRecebimento::SpeedButton8Click() {
     const std::unique_ptr<reports::TextReport> report = ticket();
     if (!vorna::dialogs().printerSetup()) return;
-    reports::sendRaw(
-        detalhe().impressoraTicket(), report->toPrinterCodes(),
+    reports::TextPrinter::send(
+        report->toPrinterCodes(), QStringLiteral("LPT1"), detalhe().tabelaPortas(),
         QStringLiteral("Ticket de pesagem %1")
             .arg(db::defaultDisplayText(valueOf(MainTable, QStringLiteral("Código Pesagem Gado")))));
 }

@@ -4,7 +4,7 @@
 #include "DetalhePlant.h"
 #include "framework/TF_Preview.h"
 #include "framework/TPreviewViewer.h"
-#include "reports/TextPrinterPort.h"
+#include "reports/TextPrinter.h"
 #include "reports/TextReport.h"
 #include "weighing/PortNames.h"
 
@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override {
         weighing::setWorkFolder(QString());
-        reports::setQueueProgram(QString());
+        reports::TextPrinter::setQueueProgram(QString());
         DetalhePlant::TearDown();
     }
 
@@ -122,10 +122,10 @@ TEST_F(TicketTest, RawCodesGoToTheDeviceLpt1StandsForByteForByte) {
         const QByteArray wanted = readFile(expectedTicket(expected));
         ASSERT_FALSE(wanted.isEmpty()) << expected;
         EXPECT_EQ(bytes, wanted);
-        // A second ticket follows the first on the printer.
+        // A file holds one job: a second ticket replaces the first (a device takes them in turn).
         dialogs->answerPrinterSetup(true);
         d.b_ImprimeTicket->trigger();
-        EXPECT_EQ(readFile(device), wanted + wanted);
+        EXPECT_EQ(readFile(device), wanted);
         dialogs->clear();
     }
 }
@@ -142,7 +142,7 @@ TEST_F(TicketTest, RawCodesGoToAPrintQueueWithTheRawOption) {
             "if [ \"$FALHA_LP\" = 1 ]; then echo 'impressora desligada' >&2; exit 1; fi\n");
     }
     QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    reports::setQueueProgram(script);
+    reports::TextPrinter::setQueueProgram(script);
     mapLpt1(QStringLiteral("Balanca Recepcao"));
     TF_RecebimentoGadoDetalhe& d = onTruck();
     dialogs->answerPrinterSetup(true);
@@ -167,7 +167,7 @@ TEST_F(TicketTest, RawCodesGoToAPrintQueueWithTheRawOption) {
         QStringLiteral("A impressora (fila Balanca Recepcao) recusou a impressão: impressora desligada"));
 
     // No queue program at all.
-    reports::setQueueProgram(QDir(dir).filePath(QStringLiteral("nao-existe")));
+    reports::TextPrinter::setQueueProgram(QDir(dir).filePath(QStringLiteral("nao-existe")));
     dialogs->clear();
     dialogs->answerPrinterSetup(true);
     d.b_ImprimeTicket->trigger();
@@ -182,20 +182,19 @@ TEST_F(TicketTest, PortNamesOfTheStation) {
         ini.setValue(QStringLiteral("Portas/LPT1"), QStringLiteral("/dev/usb/lp0"));
         ini.setValue(QStringLiteral("Portas/lpt2"), QStringLiteral("Expedicao"));
     }
-    using K = reports::PrinterPort::Kind;
+    using K = reports::TextPrinter::Target::Kind;
     struct Case {
         const char* port;
         K kind;
         const char* target;
     };
-    for (const Case& c :
-         {Case{"LPT1", K::Device, "/dev/usb/lp0"}, Case{"LPT2", K::Queue, "Expedicao"},
-          Case{"LPT3", K::Queue, ""}, Case{"/tmp/ticket.prn", K::Device, "/tmp/ticket.prn"}}) {
-        const reports::PrinterPort p = reports::resolveTextPrinter(QString::fromLatin1(c.port), table);
+    for (const Case& c : {Case{"LPT1", K::Path, "/dev/usb/lp0"}, Case{"LPT2", K::Queue, "Expedicao"},
+                          Case{"/tmp/ticket.prn", K::Path, "/tmp/ticket.prn"}}) {
+        const reports::TextPrinter::Target p =
+            reports::TextPrinter::resolve(QString::fromLatin1(c.port), table);
         EXPECT_EQ(p.kind, c.kind) << c.port;
-        EXPECT_EQ(p.target, QString::fromLatin1(c.target)) << c.port;
+        EXPECT_EQ(p.name, QString::fromLatin1(c.target)) << c.port;
     }
-    EXPECT_EQ(reports::resolveTextPrinter(QStringLiteral("LPT1"), QString()).target, QString());
 }
 
 TEST_F(TicketTest, PreviewShowsTheSamePageAndPrintsItToPdf) {

@@ -54,7 +54,7 @@ TEST(TextPrinter, PortNamesMapToTheStationsDevices) {
         {" /tmp/x.prn ", QStringLiteral("/tmp/x.prn")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TextPrinter::resolvePort(QString::fromLatin1(c.port), table), c.expected) << c.port;
+        EXPECT_EQ(TextPrinter::resolve(QString::fromLatin1(c.port), table).name, c.expected) << c.port;
     EXPECT_EQ(TextPrinter::lptNumber(QStringLiteral("LPT10")), 0);
     EXPECT_EQ(TextPrinter::lptNumber(QStringLiteral("COM1")), 0);
 }
