@@ -445,7 +445,19 @@ public:
         }
         m_done = true;
         --m_c.m_scopeDepth;
-        if (m_level == 1 && m_c.m_scopeOwnsTransaction && m_c.inTransaction()) m_c.commit();
+        if (m_level == 1 && m_c.m_scopeOwnsTransaction && m_c.inTransaction()) {
+            try {
+                m_c.commit();
+            } catch (...) {
+                // A commit that failed leaves the unit's transaction open: undo it now, or the
+                // next commit of the session would write half of what was reported as failed.
+                try {
+                    m_c.rollback();
+                } catch (...) {
+                }
+                throw;
+            }
+        }
     }
 
     ~AtomicScope() {

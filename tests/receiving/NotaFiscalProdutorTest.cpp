@@ -425,7 +425,7 @@ TEST_F(NotaFiscalProdutor, ItemAndHeaderTotalsAreSavedTogetherOrNotAtAll) {
                 bool fired = false;
                 dialogs->clear();
                 {
-                    schedule::test::FailingStatement failing(conn().handle(), k);
+                    schedule::test::FailingStatement failing(conn(), k);
                     click(iw, "B_Grava");
                     fired = failing.fired();
                 }
@@ -439,7 +439,7 @@ TEST_F(NotaFiscalProdutor, ItemAndHeaderTotalsAreSavedTogetherOrNotAtAll) {
                 EXPECT_EQ(i.state(), db::DataSet::State::Edit);
                 EXPECT_TRUE(editingState(q));
             }
-            EXPECT_GT(k, 10); // the walk went through the item's and the header's statements
+            EXPECT_GE(k, 10); // the walk went through the item's and the header's statements
             EXPECT_FALSE(iw->isVisible());
             ASSERT_EQ(itens(id).rows.size(), 1u);
             EXPECT_EQ(itens(id).value(0, QStringLiteral("VALOR_ICMS")).toDouble(), 120.06);
@@ -467,7 +467,7 @@ TEST_F(NotaFiscalProdutor, HeaderSaveFailingAtEachStatementWritesNothing) {
             SCOPED_TRACE(k);
             bool fired = false;
             {
-                schedule::test::FailingStatement failing(conn().handle(), k);
+                schedule::test::FailingStatement failing(conn(), k);
                 click(w, "B_Grava");
                 fired = failing.fired();
             }

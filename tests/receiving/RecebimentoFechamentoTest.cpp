@@ -481,7 +481,7 @@ TEST_F(FechamentoTest, AFailureAtEachStatementLeavesTheReceiptAsItWas) {
             const size_t sentBefore = services->requests().size();
             bool fired = false;
             {
-                schedule::test::FailingStatement failing(conn().handle(), n);
+                schedule::test::FailingStatement failing(conn(), n);
                 press();
                 fired = failing.fired();
             }

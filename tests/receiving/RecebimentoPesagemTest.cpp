@@ -535,7 +535,7 @@ TEST_F(PesagemTest, EveryStatementOfTheSaveMayFailAndNothingIsHalfWritten) {
             bool fired = false;
             dialogs->clear();
             {
-                schedule::test::FailingStatement fault(conn().handle(), n);
+                schedule::test::FailingStatement fault(conn(), n);
                 click(&w, "B_Grava");
                 fired = fault.fired();
             }
@@ -572,7 +572,7 @@ TEST_F(PesagemTest, EveryStatementOfTheDeleteMayFailAndTheWeighingStays) {
         dialogs->clear();
         dialogs->answer(ScriptedDialogs::Yes);
         {
-            schedule::test::FailingStatement fault(conn().handle(), n);
+            schedule::test::FailingStatement fault(conn(), n);
             d.b_ExcluiPesagem->trigger();
             fired = fault.fired();
         }

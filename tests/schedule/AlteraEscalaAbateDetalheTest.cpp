@@ -606,7 +606,7 @@ TEST_F(LotDetailTest, ASettledOrderLeavesTheLotReadOnly) {
     const int64_t lot = lotWithFirstPen(order);
     exec(QStringLiteral(
              "INSERT INTO \"vorna_pec.acerto\"(id_acerto, id_ordem_compra_gado, encerrado, cancelado) "
-             "VALUES (1, %1, 1, 0)")
+             "VALUES (9001, %1, 1, 0)")
              .arg(order));
     withDetail(lot, [&](TF_AlteraEscalaAbateDetalhe& d) {
         EXPECT_TRUE(d.DBEdit2->isReadOnly());
@@ -622,7 +622,7 @@ TEST_F(LotDetailTest, ASettledOrderLeavesTheLotReadOnly) {
         EXPECT_FALSE(d.SpeedButton1->isEnabled());
     });
     // A settlement already taken by a lot settlement does not count.
-    exec(QStringLiteral("INSERT INTO \"vorna_pec.acerto_lote\"(id_acerto, id_lote_abate) VALUES (1, %1)")
+    exec(QStringLiteral("INSERT INTO \"vorna_pec.acerto_lote\"(id_acerto, id_lote_abate) VALUES (9001, %1)")
              .arg(lot));
     withDetail(lot, [&](TF_AlteraEscalaAbateDetalhe& d) { EXPECT_TRUE(d.SpeedButton1->isEnabled()); });
 }
@@ -765,7 +765,7 @@ TEST_F(LotDetailTest, EveryStatementOfANewLotsFirstPenFailingInTurn) {
             leave(d.edtNumeroLote, QStringLiteral("77"));
             lot = d.MainTable->value(QStringLiteral("ID_LOTE_ABATE")).toInt();
             {
-                FailingStatement failing(conn().handle(), n);
+                FailingStatement failing(conn(), n);
                 QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
                 fired = failing.fired();
             }
@@ -825,7 +825,7 @@ TEST_F(LotDetailTest, EveryStatementOfAPenJoiningAndLeavingAStoredLotFailingInTu
             const QStringList saved = lotsOf(order);
 
             {
-                FailingStatement failing(conn().handle(), n);
+                FailingStatement failing(conn(), n);
                 QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
                 fired = failing.fired();
             }
@@ -849,7 +849,7 @@ TEST_F(LotDetailTest, EveryStatementOfAPenJoiningAndLeavingAStoredLotFailingInTu
             ASSERT_TRUE(d.Q_CurralAlocado->locate(QStringLiteral("ID_LOTE_ABATE_CURRAL"), db::Value(pen)));
             bool releaseFired = false;
             {
-                FailingStatement failing(conn().handle(), n);
+                FailingStatement failing(conn(), n);
                 QTest::mouseClick(d.SpeedButton3, Qt::LeftButton);
                 releaseFired = failing.fired();
             }

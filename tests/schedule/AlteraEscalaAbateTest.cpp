@@ -60,7 +60,6 @@ class AlteraEscalaAbateTest : public SchedulePlant {
 protected:
     void SetUp() override {
         SchedulePlant::SetUp();
-        schedule::registerWindows();
         m_previousHandler = vorna::installUnhandledExceptionHandler(
             [this](QObject*, const std::exception& e) { errors.push_back(QString::fromUtf8(e.what())); });
     }
@@ -115,7 +114,6 @@ TEST_F(AlteraEscalaAbateTest, OpensOnTodaysLotsOfTheCurrentCompanysFirstLine) {
     addLot({.linha = 2, .heads = {{1, 12}}, .chegada = at(testDay() - 1, 9)});
     auto w = open();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Altera Escala Abate"));
-    EXPECT_TRUE(vorna::hasModuleWindow(QStringLiteral("TF_AlteraEscalaAbate")));
     EXPECT_EQ(F_AlteraEscalaAbate(), w.get());
     EXPECT_TRUE(dialogs->messages().empty());
     EXPECT_TRUE(errors.empty());

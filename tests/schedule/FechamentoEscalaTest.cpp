@@ -653,7 +653,7 @@ TEST_F(FechamentoEscalaTest, EveryStatementOfTheClosingFailingInTurn) {
         const size_t makerBefore = services.to(kMaker).size();
         bool fired = false;
         {
-            FailingStatement failing(conn().handle(), n);
+            FailingStatement failing(conn(), n);
             pressClosing(*w);
             fired = failing.fired();
         }
@@ -837,7 +837,7 @@ TEST_F(FechamentoEscalaTest, ExportToInacLocksTheDayOnlyOnceItWentThrough) {
         dialogs->clear();
         bool fired = false;
         {
-            FailingStatement failing(conn().handle(), n);
+            FailingStatement failing(conn(), n);
             dialogs->answer(Dialogs::Yes);
             w->B_Exportar->trigger();
             fired = failing.fired();

@@ -77,7 +77,7 @@ TEST_F(ScheduleFaultTest, EveryStatementOfANewLotsSaveFailingInTurn) {
             QTest::keyClicks(d->edtNumeroLote, QStringLiteral("77"));
             QTest::keyClicks(d->DBEdit2, QStringLiteral("MI"));
             {
-                FailingStatement failing(conn().handle(), n);
+                FailingStatement failing(conn(), n);
                 d->B_Grava->trigger();
                 fired = failing.fired();
             }
@@ -121,7 +121,7 @@ TEST_F(ScheduleFaultTest, EveryStatementOfALotsChangeFailingInTurn) {
             d->edtNumeroLote->selectAll();
             QTest::keyClicks(d->edtNumeroLote, number);
             {
-                FailingStatement failing(conn().handle(), n);
+                FailingStatement failing(conn(), n);
                 d->B_Grava->trigger();
                 fired = failing.fired();
             }
@@ -160,7 +160,7 @@ TEST_F(ScheduleFaultTest, EveryStatementOfALotsDeleteFailingInTurn) {
         dialogs->answer(Dialogs::Yes);
         bool fired = false;
         {
-            FailingStatement failing(conn().handle(), n);
+            FailingStatement failing(conn(), n);
             w->B_Exclui->trigger();
             fired = failing.fired();
         }
@@ -205,7 +205,7 @@ TEST_F(ScheduleFaultTest, EveryStatementOfAMoveFailingInTurn) {
         const Order before = storedOrder();
         bool fired = false;
         {
-            FailingStatement failing(conn().handle(), n);
+            FailingStatement failing(conn(), n);
             w->SpeedButton3->click();
             fired = failing.fired();
         }

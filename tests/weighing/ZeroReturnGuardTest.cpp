@@ -125,7 +125,7 @@ TEST_F(GuardTest, AReleaseAndTheNewStateAreWrittenTogether) {
         bool failed = false;
         bool fired = false;
         {
-            schedule::test::FailingStatement fault(m_conn->handle(), n);
+            schedule::test::FailingStatement fault(*m_conn, n);
             try {
                 guard.recordCapture(46000, QStringLiteral("teste"), true);
             } catch (const std::exception&) {
