@@ -490,8 +490,9 @@ private:
 
 Connection::Connection(sqlite3* db, bool owns, const QString& user)
     : m_db(db), m_owns(owns), m_user(user.toUpper()),
-      m_translator([this](const QString& name) { return m_functions.contains(name) || sessionHasFunction(name); },
-                   [this](const QString& table) { return tableColumns(table); }) {}
+      m_translator(
+          [this](const QString& name) { return m_functions.contains(name) || sessionHasFunction(name); },
+          [this](const QString& table) { return tableColumns(table); }) {}
 
 std::vector<OracleTranslator::Column> Connection::tableColumns(const QString& table) {
     // Asked while a statement is translated: straight to the engine, so that neither an

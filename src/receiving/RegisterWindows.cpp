@@ -4,9 +4,9 @@
 #include "receiving/ReceivingChildWindows.h"
 #include "receiving/TF_OrdemCompraDetalheNFP.h"
 #include "receiving/TF_RecebimentoGado.h"
-#include "receiving/TF_RecebimentoGadoFechamento.h"
 #include "receiving/TF_RecebimentoGadoDetalhePesagem.h"
 #include "receiving/TF_RecebimentoGadoDetalheRecebimento.h"
+#include "receiving/TF_RecebimentoGadoFechamento.h"
 
 namespace receiving {
 

@@ -60,15 +60,16 @@ void registerScheduleReportPackages(db::Connection& conn) {
     conn.registerFunction(QStringLiteral("vorna_pec.pkg_lote_abate.currais_ordem_compra"), 1,
                           [](db::Connection& c, const Args& a) -> db::Value {
                               if (a[0].isNull()) return {};
-                              return joined(c,
-                                            "SELECT lc.numero_curral FROM \"vorna_pec.recebimento_gado\" r "
-                                            "  JOIN \"vorna_pec.item_recebimento_gado\" ir "
-                                            "    ON ir.id_recebimento_gado = r.id_recebimento_gado "
-                                            "  JOIN \"vorna_pec.lote_abate_curral\" lc "
-                                            "    ON lc.id_item_recebimento_gado = ir.id_item_recebimento_gado "
-                                            " WHERE r.id_ordem_compra_gado = :K "
-                                            " ORDER BY lc.id_lote_abate_curral",
-                                            a[0], QStringLiteral("/"));
+                              return joined(
+                                  c,
+                                  "SELECT lc.numero_curral FROM \"vorna_pec.recebimento_gado\" r "
+                                  "  JOIN \"vorna_pec.item_recebimento_gado\" ir "
+                                  "    ON ir.id_recebimento_gado = r.id_recebimento_gado "
+                                  "  JOIN \"vorna_pec.lote_abate_curral\" lc "
+                                  "    ON lc.id_item_recebimento_gado = ir.id_item_recebimento_gado "
+                                  " WHERE r.id_ordem_compra_gado = :K "
+                                  " ORDER BY lc.id_lote_abate_curral",
+                                  a[0], QStringLiteral("/"));
                           });
     // PKG_GTA.CONCATENA_GTA_ORDEM_COMPRA(order): the numbers of the animal transit documents
     // of the order, given to the order itself or to one of its receipts, "104477, 104514".

@@ -1,7 +1,7 @@
 #include "framework/DBControls.h"
 #include "framework/DBGrid.h"
-#include "support/TempPlant.h"
 #include "framework/FormSupport.h"
+#include "support/TempPlant.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -3,8 +3,8 @@
 // scale parameters.
 #include "frame/Module.h"
 #include "frame/Text.h"
-#include "receiving/RegisterWindows.h"
 #include "framework/TF_Preview.h"
+#include "receiving/RegisterWindows.h"
 #include "receiving/TF_RecebimentoGado.h"
 #include "receiving/TF_RecebimentoGadoDetalhe.h"
 #include "support/TempPlant.h"
