@@ -3,6 +3,7 @@
 #include "frame/Module.h"
 #include "receiving/ReceivingChildWindows.h"
 #include "receiving/TF_OrdemCompraDetalheNFP.h"
+#include "receiving/TF_RecebimentoConferenciaDocumentacao.h"
 #include "receiving/TF_RecebimentoGado.h"
 #include "receiving/TF_RecebimentoGadoDetalhePesagem.h"
 #include "receiving/TF_RecebimentoGadoDetalheRecebimento.h"
@@ -13,6 +14,8 @@ namespace receiving {
 void registerWindows() {
     vorna::registerModuleWindow(QStringLiteral("TF_RecebimentoGado"),
                                 [](QWidget* owner) { return new TF_RecebimentoGado(owner); });
+    registerChildWindow(child::kConferenciaDocumentacao,
+                        [](QWidget* owner) { return new TF_RecebimentoConferenciaDocumentacao(owner); });
     registerChildWindow(child::kFechamento,
                         [](QWidget* owner) { return new TF_RecebimentoGadoFechamento(owner); });
     registerChildWindow(child::kPesagem,

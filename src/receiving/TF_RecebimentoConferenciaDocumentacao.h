@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Value.h"
+#include "receiving/ReceivingChildWindows.h"
 #include "receiving/TCF_RecebimentoConferenciaDocumentacao.h"
 
 namespace receiving {
@@ -13,21 +14,17 @@ namespace receiving {
 // the removal of the order's older checks that no receipt refers to; a refusal on a
 // destination that allows it first moves the order's lots to the next lower destination that
 // asks for no check (a move that stays, whatever happens to the storing).
-class TF_RecebimentoConferenciaDocumentacao : public TCF_RecebimentoConferenciaDocumentacao {
+//
+// The public fields come from IConferenciaDocumentacao: documentacao_aceita says the stored
+// check accepted the documentation, or the lots went to a destination that does not require it.
+class TF_RecebimentoConferenciaDocumentacao : public TCF_RecebimentoConferenciaDocumentacao,
+                                              public IConferenciaDocumentacao {
     Q_OBJECT
 public:
     explicit TF_RecebimentoConferenciaDocumentacao(QWidget* parent = nullptr);
 
     // The whole check for an order; shows the window only when a check is to be made.
-    void ConferirAssinatura(double id_ordem_compra);
-
-    bool conferencia_exigida = false;
-    // The stored check accepted the documentation, or the lots went to a destination that
-    // does not require it.
-    bool documentacao_aceita = false;
-    bool conferencia_cancelada = false;
-    db::Value id_recebimento_gado_assinatura;
-    bool inserir_recebimento = false;
+    void ConferirAssinatura(double id_ordem_compra) override;
 
     void SpeedButton1Click(); // "&Confirmar"
     void SpeedButton2Click(); // "C&ancelar"
