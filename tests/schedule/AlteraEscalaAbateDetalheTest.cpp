@@ -72,10 +72,10 @@ protected:
     }
 
     // An order of the line with its animals received into free pens (one per kind), no lot.
-    int64_t addOrder(LotSpec spec = {}) {
-        spec.currais = false;
-        if (spec.chegada == 0) spec.chegada = at(testDay() - 1, 8);
-        const int64_t lot = addLot(spec);
+    int64_t addOrder(LotPlan plan = {}) {
+        plan.currais = false;
+        if (plan.chegada == 0) plan.chegada = at(testDay() - 1, 8);
+        const int64_t lot = addLot(plan);
         const int64_t order = orderOf(lot);
         exec(QStringLiteral("DELETE FROM \"vorna_pec.lote_abate\" WHERE id_lote_abate = %1").arg(lot));
         exec(QStringLiteral(

@@ -69,9 +69,9 @@ protected:
     }
 
     // An order of the line with its animals received into free pens, and no lot yet.
-    int64_t addOrder(LotSpec spec) {
-        spec.currais = false;
-        const int64_t lot = addLot(spec);
+    int64_t addOrder(LotPlan plan) {
+        plan.currais = false;
+        const int64_t lot = addLot(plan);
         const int64_t order = orderOf(lot);
         exec(QStringLiteral("DELETE FROM \"vorna_pec.lote_abate\" WHERE id_lote_abate = %1").arg(lot));
         return order;
@@ -237,7 +237,7 @@ TEST_F(AlteraEscalaAbateTest, ForecastsAndColoursAcrossTheMonthsEnd) {
     setParametro("quantidade_cabeca_abate_hora", QStringLiteral("60"));
     const double day = testDay();
     struct Row {
-        LotSpec lot;
+        LotPlan lot;
         const char* previsao;
         const char* liberado;
         bool red;

@@ -23,7 +23,7 @@ struct Head {
 
 // A slaughter lot to put on the test day: its order (line, species), whether and when the
 // animals arrived (a day number; 0: not received) and whether the pens are in the lot.
-struct LotSpec {
+struct LotPlan {
     int linha = 1;
     int sequencia = 0; // 0: next of the line
     QString numero;    // empty: the sequence
@@ -75,12 +75,12 @@ protected:
 
     // Puts a lot on the test day (or `day`): a closed purchase order of the line's company with
     // its items, a receipt when the animals arrived, its pens (in the lot or not) and the lot.
-    int64_t addLot(const LotSpec& spec, double day = 0) {
+    int64_t addLot(const LotPlan& plan, double day = 0) {
         if (day == 0) day = testDay();
         const int empresa =
             int(scalar(QStringLiteral("SELECT codigo_empresa FROM \"vorna_pcp.linha_producao\" WHERE "
                                       "id_linha_producao = %1")
-                           .arg(spec.linha))
+                           .arg(plan.linha))
                     .toInt());
         const int64_t order = nextKey("vorna_pec.ordem_compra_gado", "id_ordem_compra_gado");
         run(QStringLiteral(
@@ -92,21 +92,21 @@ protected:
                 "\"vorna_pec.propriedade_rural\"), 'COMPRADOR', 'RE', 1, 0, 3, 0)"),
             db::Params{{QStringLiteral("O"), db::Value(order)},
                        {QStringLiteral("E"), empresa},
-                       {QStringLiteral("L"), spec.linha},
+                       {QStringLiteral("L"), plan.linha},
                        {QStringLiteral("C"), day - 5},
                        {QStringLiteral("D"), day}});
         // Keys of the tables the windows and the server add to come from their sequences.
         const int64_t lot = conn().nextValue(QStringLiteral("vorna_pec.sq_lote_abate"));
         const int sequencia =
-            spec.sequencia
-                ? spec.sequencia
+            plan.sequencia
+                ? plan.sequencia
                 : int(scalar(
                           QStringLiteral("SELECT COALESCE(MAX(l.sequencia), 0) + 1 FROM "
                                          "\"vorna_pec.lote_abate\" l JOIN \"vorna_pec.ordem_compra_gado\" o "
                                          "ON o.id_ordem_compra_gado = l.id_ordem_compra_gado "
                                          "WHERE l.data = %1 AND o.id_linha_producao = %2")
                               .arg(day)
-                              .arg(spec.linha))
+                              .arg(plan.linha))
                           .toInt());
         run(QStringLiteral("INSERT INTO \"vorna_pec.lote_abate\"(id_lote_abate, id_ordem_compra_gado, data, "
                            "sequencia, numero_lote, situacao_lote, rastreado, emergencia) "
@@ -116,9 +116,9 @@ protected:
                 {QStringLiteral("O"), db::Value(order)},
                 {QStringLiteral("D"), day},
                 {QStringLiteral("S"), sequencia},
-                {QStringLiteral("N"), spec.numero.isEmpty() ? QString::number(sequencia) : spec.numero}});
+                {QStringLiteral("N"), plan.numero.isEmpty() ? QString::number(sequencia) : plan.numero}});
         int64_t receipt = 0;
-        if (spec.chegada != 0) {
+        if (plan.chegada != 0) {
             receipt = nextKey("vorna_pec.recebimento_gado", "id_recebimento_gado");
             run(QStringLiteral(
                     "INSERT INTO \"vorna_pec.recebimento_gado\"(id_recebimento_gado, id_ordem_compra_gado, "
@@ -127,9 +127,9 @@ protected:
                     "FROM \"vorna_pec.ordem_compra_gado\" WHERE id_ordem_compra_gado = :O"),
                 db::Params{{QStringLiteral("R"), db::Value(receipt)},
                            {QStringLiteral("O"), db::Value(order)},
-                           {QStringLiteral("C"), spec.chegada}});
+                           {QStringLiteral("C"), plan.chegada}});
         }
-        for (const Head& h : spec.heads) {
+        for (const Head& h : plan.heads) {
             run(QStringLiteral(
                     "INSERT INTO \"vorna_pec.item_ordem_compra_gado\"(id_item_ordem_compra_gado, "
                     "id_ordem_compra_gado, id_especie_gado, quantidade, valor_unitario, valor_total) "
@@ -148,9 +148,9 @@ protected:
                            {QStringLiteral("R"), db::Value(receipt)},
                            {QStringLiteral("E"), h.especie},
                            {QStringLiteral("Q"), h.quantidade},
-                           {QStringLiteral("N"), spec.nrLotePecuarista.isEmpty()
+                           {QStringLiteral("N"), plan.nrLotePecuarista.isEmpty()
                                                      ? db::Value()
-                                                     : db::Value(spec.nrLotePecuarista)}});
+                                                     : db::Value(plan.nrLotePecuarista)}});
             run(QStringLiteral(
                     "INSERT INTO \"vorna_pec.lote_abate_curral\"(id_lote_abate_curral, "
                     "id_item_recebimento_gado, id_lote_abate, numero_curral, quantidade, situacao) "
@@ -158,7 +158,7 @@ protected:
                 db::Params{{QStringLiteral("C"),
                             db::Value(conn().nextValue(QStringLiteral("vorna_pec.sq_lote_abate_curral")))},
                            {QStringLiteral("I"), db::Value(item)},
-                           {QStringLiteral("L"), spec.currais ? db::Value(lot) : db::Value()},
+                           {QStringLiteral("L"), plan.currais ? db::Value(lot) : db::Value()},
                            {QStringLiteral("N"), QString::number(item % 30 + 1)},
                            {QStringLiteral("Q"), h.quantidade}});
         }
