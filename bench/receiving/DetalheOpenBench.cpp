@@ -7,6 +7,7 @@
 // The plant is VORNA_BENCH_PLANT when set; otherwise the synthetic plant of VORNA_BENCH_YEARS
 // years (5 unless set) beside this program, generated on the first run of either receiving
 // benchmark. The order is added to the plant once.
+#include "../MedianReporter.h"
 #include "db/Connection.h"
 #include "frame/DatabaseComponent.h"
 #include "receiving/RecebimentoGadoDetalheSql.h"
@@ -303,18 +304,7 @@ BENCHMARK(BM_DetailWindow)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
-                real[r.run_name.function_name] = r.GetAdjustedRealTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpu, real;
-};
+using RatioReporter = vorna::bench::MedianReporter;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 //   receiving_search_ms : median wall time of the window's search, in milliseconds.
 // The plant is VORNA_BENCH_PLANT when set; otherwise a synthetic plant of VORNA_BENCH_YEARS
 // years (5 unless set) is generated once beside this program and kept for later runs.
+#include "../MedianReporter.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "receiving/RecebimentoGadoSql.h"
@@ -147,19 +148,7 @@ void BM_SearchBare(benchmark::State& state) {
 BENCHMARK(BM_SearchBare)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SearchDataSet)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// Keeps the medians, to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
-                real[r.run_name.function_name] = r.GetAdjustedRealTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpu, real;
-};
+using RatioReporter = vorna::bench::MedianReporter;
 
 } // namespace
 

@@ -7,6 +7,7 @@
 //                              every column (CPU-time ratio).
 // The plant is VORNA_BENCH_PLANT when set; otherwise the schedule benchmark's synthetic plant of
 // VORNA_BENCH_YEARS years (5 unless set), generated once beside this program and kept.
+#include "../MedianReporter.h"
 #include "db/Connection.h"
 #include "frame/DatabaseComponent.h"
 #include "framework/TF_Preview.h"
@@ -221,18 +222,7 @@ BENCHMARK(BM_ReceiptScheduleToPdf)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
-                real[r.run_name.function_name] = r.GetAdjustedRealTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpu, real;
-};
+using RatioReporter = vorna::bench::MedianReporter;
 
 } // namespace
 

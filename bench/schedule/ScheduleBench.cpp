@@ -11,6 +11,7 @@
 // The plant is VORNA_BENCH_PLANT when set; otherwise a synthetic plant of VORNA_BENCH_YEARS
 // years (5 unless set) is generated once beside this program and kept for later runs. A plant
 // without a planned 400-lot day gets one added.
+#include "../MedianReporter.h"
 #include "db/Connection.h"
 #include "frame/DatabaseComponent.h"
 #include "schedule/AlteraEscalaAbateSql.h"
@@ -219,18 +220,7 @@ BENCHMARK(BM_MoveLot)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggr
 BENCHMARK(BM_MoveLotWindow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Keeps the medians, to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
-                real[r.run_name.function_name] = r.GetAdjustedRealTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpu, real;
-};
+using RatioReporter = vorna::bench::MedianReporter;
 
 } // namespace
 

@@ -354,7 +354,7 @@ TEST(ProductionPrinting, SalvarPdfWritesTheReportWithoutAPrinterDriver) {
     EXPECT_EQ(QFileInfo(proposed).fileName(),
               QStringLiteral("Relatório de Teste- 1-2 ") +
                   QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(".pdf"));
-    ASSERT_TRUE(QFileInfo::exists(pdf));
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << "status: " << preview.L_Status->text().toStdString();
     EXPECT_EQ(pdfText(pdf).count(QStringLiteral("Página de teste")), 3);
     EXPECT_TRUE(preview.L_Status->text().startsWith(QStringLiteral("PDF gravado em ")));
 }
