@@ -5,6 +5,7 @@
 
 #include "PlantDay.h"
 #include "frame/Text.h"
+#include "framework/TF_Preview.h"
 #include "receiving/TF_LoginOrdemCompra.h"
 #include "receiving/TF_OrdemCompraDetalheNFP.h"
 #include "receiving/TF_OrdemCompraDetalheNFPItem.h"
@@ -15,10 +16,15 @@
 #include "receiving/TF_RecebimentoGadoDetalheRecebimentoDetalhe.h"
 #include "schedule/TF_AlteraEscalaAbate.h"
 #include "schedule/TF_AlteraEscalaAbateDetalhe.h"
+#include "schedule/TF_SelTipoEscalaAbate.h"
 #include "weighing/ScaleReader.h"
 
+#include <QFile>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSerialPort>
+#include <QStandardPaths>
+#include <QToolButton>
 #include <cmath>
 
 namespace e2e {
@@ -207,6 +213,82 @@ protected:
         });
         d.SpeedButton11->trigger();
         return key;
+    }
+
+    // The receipt's weighing ticket from its entry window: raw codes to the station's text
+    // printer (LPT1), then the preview printed to `pdf`.
+    void printTicket(TF_RecebimentoGadoDetalhe& d, qint64 receipt, const QString& pdf) {
+        EXPECT_TRUE(d.Q_Recebimento->locate(QStringLiteral("Número Recebimento"), db::Value(receipt)));
+        onModal([&](QWidget* window) {
+            auto& w = as<Entrada>(window);
+            dialogs->answerPrinterSetup(true);
+            w.SpeedButton8->click();
+            onModal(
+                [&](QWidget* p) {
+                    auto& preview = as<framework::TF_Preview>(p);
+                    dialogs->answerPrinterSetupToPdf(pdf);
+                    preview.B_Imprime->click();
+                },
+                Modal::Cancel);
+            w.VisualizarTicket();
+        });
+        d.SpeedButton6->trigger();
+    }
+
+    // ---- the planner ----
+
+    // A new lot of the order from the next `pens` free pens; "&Grava". Returns the lot.
+    int64_t newLot(TF_AlteraEscalaAbate& w, int pens) {
+        int64_t lot = 0;
+        onModal([&](QWidget* window) {
+            auto& d = as<TF_AlteraEscalaAbateDetalhe>(window);
+            leave(d.DBEdit1, QString::number(kOrdem));
+            lot = d.MainTable->value(QStringLiteral("ID_LOTE_ABATE")).toInt();
+            for (int i = 0; i < pens; ++i)
+                QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+            EXPECT_EQ(d.Q_CurralAlocado->recordCount(), pens);
+            d.B_Grava->trigger();
+        });
+        w.B_Novo->trigger();
+        return lot;
+    }
+
+    // "&Imprime", the receipt schedule in `layout`, the preview printed to `pdf`; the PDF's text.
+    QString printSchedule(TF_AlteraEscalaAbate& w, const char* layout, const QString& pdf) {
+        m_conn->executeNative(QStringLiteral("UPDATE \"vorna.config_vorna\" SET layout_escala_abate = '%1'")
+                                  .arg(QLatin1String(layout)));
+        QFile::remove(pdf);
+        onModal([](QWidget* window) {
+            auto& kinds = as<schedule::TF_SelTipoEscalaAbate>(window);
+            kinds.RBtn_Recebimento->setChecked(true);
+            kinds.SpeedButton2->trigger();
+        });
+        onModal(
+            [&](QWidget* p) {
+                auto& preview = as<framework::TF_Preview>(p);
+                dialogs->answerPrinterSetupToPdf(pdf);
+                preview.B_Imprime->click();
+            },
+            Modal::Cancel);
+        w.B_Print->trigger();
+        return pdfText(pdf);
+    }
+
+    static QString pdfText(const QString& pdf) {
+        const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        EXPECT_FALSE(tool.isEmpty()) << "pdftotext (poppler-utils) reads the PDF back";
+        EXPECT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+        QProcess p;
+        p.start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    }
+
+    // The closing button pressed and confirmed.
+    void pressClosing(TF_AlteraEscalaAbate& w) {
+        dialogs->answer(Dialogs::Yes);
+        w.SpeedButton4->trigger();
+        QApplication::processEvents();
     }
 
     // The whole receipt as the clerk enters it: documentation check, truck and weights from the

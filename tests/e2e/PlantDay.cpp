@@ -45,6 +45,11 @@ void PlantDay::SetUp() {
     m_module.Ex_F_AlteraEscalaAbate = &Ex_F_AlteraEscalaAbate;
     m_module.LibExit = &LibExit;
     m_module.DBSync(nullptr, m_conn->handle());
+    // The host's session carries the user's current company. DBSync takes the hand-over's
+    // DEFAULT COMPANY into the module's parameters but does not make it current on the
+    // session, and the schedule window decides its closing button from the company it opens
+    // with: the session's company is set here as the host's login sets it.
+    setCompany(1);
     m_host = std::make_unique<vorna::host::HostWindow>(*m_conn, m_module, session);
     m_host->show();
     ASSERT_EQ(weighing::workFolder(), workFolder());
