@@ -52,6 +52,11 @@ struct ItemPlan {
 
 class Clerk : public PlantDay {
 protected:
+    // Runs just before the clerk presses "&Grava" on the receipt.
+    std::function<void()> beforeSave;
+    // Runs as the receipt entry window opens.
+    std::function<void()> onEntry;
+
     static void set(db::DataSet& q, const QString& field, const db::Value& v) {
         q.fieldByName(field).setValue(v);
     }
@@ -299,6 +304,7 @@ protected:
         documentationCheck();
         onModal([&](QWidget* window) {
             auto& w = as<Entrada>(window);
+            if (onEntry) onEntry();
             EXPECT_TRUE(w.balanca().isConnected()) << w.lblBalanca->text().toStdString();
             truck(w);
             weighingDates(w);
@@ -308,6 +314,7 @@ protected:
             w.b_Tara->click();
             includeItems(w, items);
             const qint64 id = w.MainTable->value(QStringLiteral("Número Recebimento")).toInt();
+            if (beforeSave) beforeSave();
             click(&w, "B_Grava");
             if (!w.isVisible())
                 receipt = id;

@@ -5,6 +5,8 @@
 #include "Clerk.h"
 
 #include <QDir>
+#include <QProcess>
+#include <cstdio>
 
 namespace e2e {
 
@@ -203,6 +205,114 @@ TEST_F(DayWithFaults, TheScaleUnpluggedMidWeighingAndBack) {
                          .arg(kOrdem))
                   .toInt(),
               0);
+}
+
+// The station loses power in the middle of a receipt's entry (the process killed with SIGKILL
+// at a write statement), and the clerk starts the module again on the same file: only whole
+// units are in the file, nothing waits for a service that was not there before, and the same
+// receipt entered again is saved whole.
+TEST_F(DayWithFaults, AStationKilledInTheMiddleOfAReceiptLeavesOnlyWholeUnits) {
+    if (qEnvironmentVariableIsSet("VORNA_E2E_CHILD")) {
+        // The station's process: one receipt, killed at the given write of its save (or not).
+        ASSERT_TRUE(scale->plug(QStringLiteral("steady:45000x60,steady:0x25,steady:17500x100000")));
+        const int killAt = qEnvironmentVariableIntValue("VORNA_E2E_KILL_AT");
+        onEntry = [this, killAt] { killAtWrite(killAt); };
+        TF_RecebimentoGado& list = receivingList();
+        inDetail(list, [&](TF_RecebimentoGadoDetalhe& d) {
+            const qint64 receipt = enterReceipt(d, 45000, 17500, items);
+            killAtWrite(0);
+            std::printf("e2e: recebimento %lld gravado em %d escritas\n", receipt, writesSeen());
+            EXPECT_NE(receipt, 0) << shownSoFar().toStdString();
+        });
+        return;
+    }
+
+    const auto counts = [this](db::Connection& c) {
+        QStringList out;
+        for (const char* sql :
+             {"SELECT COUNT(*) FROM \"vorna_pec.recebimento_gado\"",
+              "SELECT COUNT(*) FROM \"vorna_pec.pesagem_gado\"",
+              "SELECT COUNT(*) FROM \"vorna_pec.item_recebimento_gado\"",
+              "SELECT COUNT(*) FROM \"vorna_pec.lote_abate_curral\"",
+              "SELECT COUNT(*) FROM \"vorna_mat.integracao_log\" WHERE resolve_integracao = 1"})
+            out << server::nativeScalar(c, QString::fromLatin1(sql)).toString();
+        Q_UNUSED(this);
+        return out.join(u' ');
+    };
+    // The demo plant as every child starts from it (this test's own plant is one).
+    const QString baseline = counts(*m_conn);
+    const auto runStation = [this](const QString& plant, int killAt, QString* out) {
+        QProcess station;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VORNA_E2E_CHILD"), QStringLiteral("1"));
+        env.insert(QStringLiteral("VORNA_E2E_PLANT"), plant);
+        env.insert(QStringLiteral("VORNA_E2E_KILL_AT"), QString::number(killAt));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // What a killed station leaves in its temporary folder goes with this test's.
+        env.insert(QStringLiteral("TMPDIR"), m_dir.path());
+        station.setProcessEnvironment(env);
+        station.setProcessChannelMode(QProcess::MergedChannels);
+        station.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=%1.%2")
+                 .arg(QString::fromLatin1(
+                          ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()),
+                      QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()))});
+        EXPECT_TRUE(station.waitForFinished(60000));
+        *out = QString::fromLocal8Bit(station.readAll());
+        return station.exitStatus() == QProcess::CrashExit ? -1 : station.exitCode();
+    };
+
+    // The entry window writes the receipt with its truck weighing in one transaction when the
+    // first item is added (its 1st and 2nd writes), then each item (3rd) and each pen (4th) in
+    // one of its own. Killed inside the first transaction: nothing is there, and the clerk
+    // enters the receipt again.
+    for (const int killAt : {1, 2}) {
+        SCOPED_TRACE(killAt);
+        const QString plant = QDir(m_dir.path()).filePath(QStringLiteral("estacao-%1.db").arg(killAt));
+        QString out;
+        ASSERT_EQ(runStation(plant, killAt, &out), -1) << "the station was not killed:\n"
+                                                       << out.toStdString();
+        ASSERT_TRUE(out.contains(QStringLiteral("morto na escrita %1").arg(killAt))) << out.toStdString();
+        {
+            // Started again: the file as the killed process left it.
+            auto again = db::Connection::open(plant);
+            server::install(*again);
+            EXPECT_EQ(server::nativeScalar(*again, QStringLiteral("PRAGMA integrity_check")).toString(),
+                      QStringLiteral("ok"));
+            EXPECT_EQ(counts(*again), baseline) << "nothing of the receipt, no new pending call";
+        }
+        ASSERT_EQ(runStation(plant, 0, &out), 0) << out.toStdString();
+        auto after = db::Connection::open(plant);
+        server::install(*after);
+        EXPECT_EQ(server::nativeScalar(*after, QStringLiteral("PRAGMA integrity_check")).toString(),
+                  QStringLiteral("ok"));
+        EXPECT_EQ(
+            server::nativeScalar(*after, QStringLiteral("SELECT group_concat(x, ' ') FROM (SELECT "
+                                                        "i.id_especie_gado || ':' || i.quantidade x FROM "
+                                                        "\"vorna_pec.item_recebimento_gado\" i JOIN "
+                                                        "\"vorna_pec.recebimento_gado\" r ON "
+                                                        "r.id_recebimento_gado = i.id_recebimento_gado WHERE "
+                                                        "r.id_ordem_compra_gado = %1 ORDER BY 1)")
+                                             .arg(kOrdem))
+                .toString(),
+            QStringLiteral("1:18 4:2"))
+            << out.toStdString();
+    }
+
+    // Killed at the first pen: the receipt, its weighing and its first item are the units that
+    // were committed; the pen is not there, and nothing else is.
+    const QString plant = QDir(m_dir.path()).filePath(QStringLiteral("estacao-4.db"));
+    QString out;
+    ASSERT_EQ(runStation(plant, 4, &out), -1) << out.toStdString();
+    auto again = db::Connection::open(plant);
+    server::install(*again);
+    EXPECT_EQ(server::nativeScalar(*again, QStringLiteral("PRAGMA integrity_check")).toString(),
+              QStringLiteral("ok"));
+    QStringList expected = baseline.split(u' ');
+    for (int i : {0, 1, 2})
+        expected[i] = QString::number(expected[i].toInt() + 1);
+    EXPECT_EQ(counts(*again), expected.join(u' '));
 }
 
 } // namespace e2e

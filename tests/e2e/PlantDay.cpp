@@ -1,15 +1,36 @@
 #include "PlantDay.h"
 
 #include "frame/ModuleExports.h"
+#include "server/Schema.h"
 
 #include <QDir>
 #include <QFocusEvent>
 #include <QSettings>
+#include <csignal>
+#include <sqlite3.h>
 
 namespace e2e {
 
 void PlantDay::SetUp() {
     TempPlant::SetUp();
+    // A test that runs in a child process works on the plant file its parent names: a fresh
+    // demo plant the first time, the file as the last run left it afterwards.
+    const QString shared = qEnvironmentVariable("VORNA_E2E_PLANT");
+    if (!shared.isEmpty()) {
+        m_conn.reset();
+        if (!QFile::exists(shared))
+            for (const auto& [from, to] :
+                 {std::pair{m_path, shared},
+                  std::pair{server::integrationPathFor(m_path), server::integrationPathFor(shared)}})
+                for (const QString& part : {QString(), QStringLiteral("-wal")}) {
+                    if (QFile::exists(from + part)) {
+                        ASSERT_TRUE(QFile::copy(from + part, to + part)) << to.toStdString();
+                    }
+                }
+        m_path = shared;
+        m_conn = db::Connection::open(m_path);
+        server::install(*m_conn);
+    }
     ASSERT_TRUE(QFile::exists(QStringLiteral(VORNA_SCALE_SIM)));
     ASSERT_TRUE(QFile::exists(QStringLiteral(VORNA_DB_TOOL)));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
@@ -115,6 +136,36 @@ QString PlantDay::shownSoFar() {
     for (const QString& e : errors)
         out << QStringLiteral("erro: ") + e;
     return out.join(u'\n');
+}
+
+namespace {
+
+int g_killAt = 0;
+int g_writes = 0;
+
+int countWrites(unsigned, void*, void* statement, void*) {
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    const QByteArray head = QByteArray(sql ? sql : "").trimmed().left(7).toUpper();
+    if (head.startsWith("INSERT") || head.startsWith("UPDATE") || head.startsWith("DELETE")) {
+        if (++g_writes == g_killAt) {
+            std::fprintf(stderr, "e2e: morto na escrita %d: %s\n", g_writes, sql);
+            std::fflush(stderr);
+            ::raise(SIGKILL);
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+void PlantDay::killAtWrite(int n) {
+    g_killAt = n;
+    g_writes = 0;
+    sqlite3_trace_v2(m_conn->handle(), SQLITE_TRACE_STMT, n > 0 ? &countWrites : nullptr, nullptr);
+}
+
+int PlantDay::writesSeen() {
+    return g_writes;
 }
 
 QString PlantDay::workFolder() const {

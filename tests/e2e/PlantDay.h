@@ -198,6 +198,11 @@ protected:
     void mapPorts();
     QString ticketPrinter() const { return QDir(m_dir.path()).filePath(QStringLiteral("lp0")); }
 
+    // From now on, the n-th statement that writes (on the session the module shares with the
+    // host) kills this process with SIGKILL before it runs, as a power cut would; 0: off.
+    void killAtWrite(int n);
+    static int writesSeen();
+
     // vorna-db run as the plant's IT staff runs it; returns its exit code and output.
     int dbTool(const QStringList& args, QString* out = nullptr);
 
