@@ -67,6 +67,7 @@ protected:
         list.AdrockDateTimeEdit1->setDate(db::fromDayNumber(slaughterDate()).date());
         list.B_LocalizaClick();
         EXPECT_TRUE(list.MainTable->locate(QStringLiteral("Número Ordem Compra"), db::Value(kOrdem)));
+        snap(&list, "01-recebimento-do-gado");
         return list;
     }
 
@@ -75,6 +76,7 @@ protected:
         bool shown = false;
         onModal([&](QWidget* w) {
             shown = true;
+            snap(w, "02-detalhe-da-ordem");
             script(as<TF_RecebimentoGadoDetalhe>(w));
         });
         list.B_Altera->trigger();
@@ -88,6 +90,7 @@ protected:
                 auto& check = as<receiving::TF_RecebimentoConferenciaDocumentacao>(w);
                 type(check.DBEdit_Nome, QStringLiteral("Antônio Carlos Mendes"));
                 type(check.DBEdit_CPF, QStringLiteral("12345678909"));
+                snap(&check, "03-conferencia-de-documentacao");
                 click(&check, "SpeedButton1");
             },
             Modal::None);
@@ -97,6 +100,7 @@ protected:
                 type(login.Edit1, m_demo.supervisorUser);
                 for (const QChar c : m_demo.supervisorPassword)
                     QTest::keyClick(login.Edit2, char(c.unicode()));
+                snap(&login, "04-confirmacao-do-supervisor");
                 QTest::mouseClick(login.B_Ok, Qt::LeftButton);
             },
             Modal::None);
@@ -147,6 +151,7 @@ protected:
                     set(*item.Q_Curral, QStringLiteral("QUANTIDADE_MORTO"), 0);
                     item.Q_Curral->post();
                 }
+                snap(&item, "06-itens-e-currais");
                 click(&item, "B_Grava");
                 closed = !item.isVisible();
             });
@@ -200,6 +205,8 @@ protected:
             set(q, QStringLiteral("Serie Nota Fiscal"), QStringLiteral("1"));
             set(q, QStringLiteral("Valor Total"), 0.0);
             set(q, QStringLiteral("CHAVE_ACESSO"), typed);
+            n.DBEdit_Chave->refresh();
+            snap(&n, "07-nota-fiscal-do-produtor");
             for (const auto& [especie, quantidade, valor] : items) {
                 onModal([&, especie = especie, quantidade = quantidade, valor = valor](QWidget* iw) {
                     auto& item = as<receiving::TF_OrdemCompraDetalheNFPItem>(iw);
@@ -231,6 +238,7 @@ protected:
             onModal(
                 [&](QWidget* p) {
                     auto& preview = as<framework::TF_Preview>(p);
+                    snap(&preview, "08-ticket-de-pesagem");
                     dialogs->answerPrinterSetupToPdf(pdf);
                     preview.B_Imprime->click();
                 },
@@ -252,6 +260,7 @@ protected:
             for (int i = 0; i < pens; ++i)
                 QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
             EXPECT_EQ(d.Q_CurralAlocado->recordCount(), pens);
+            if (pens == 2) snap(&d, "10-lote-de-abate");
             d.B_Grava->trigger();
         });
         w.B_Novo->trigger();
@@ -266,11 +275,14 @@ protected:
         onModal([](QWidget* window) {
             auto& kinds = as<schedule::TF_SelTipoEscalaAbate>(window);
             kinds.RBtn_Recebimento->setChecked(true);
+            snap(&kinds, "11-relatorio-de-escala");
             kinds.SpeedButton2->trigger();
         });
         onModal(
             [&](QWidget* p) {
                 auto& preview = as<framework::TF_Preview>(p);
+                snap(&preview,
+                     layout[0] == 'A' ? "12-escala-recebidas-layout-a" : "13-escala-recebidas-layout-f");
                 dialogs->answerPrinterSetupToPdf(pdf);
                 preview.B_Imprime->click();
             },
@@ -312,6 +324,7 @@ protected:
             w.b_PesoBruto->click();
             EXPECT_TRUE(capturable(w, tara)) << w.lblBalanca->text().toStdString();
             w.b_Tara->click();
+            snap(&w, "05-controle-recebimento-gado");
             includeItems(w, items);
             const qint64 id = w.MainTable->value(QStringLiteral("Número Recebimento")).toInt();
             if (beforeSave) beforeSave();

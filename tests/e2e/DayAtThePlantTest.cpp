@@ -15,7 +15,7 @@ TEST_F(DayAtThePlant, FromTheTruckScaleToTheClosedSchedule) {
     // The truck: 45 t on the scale, moving before it settles; then the empty truck at 17.5 t.
     ASSERT_TRUE(
         scale->plug(QStringLiteral("swing:45000~30x5,steady:45000x80,steady:0x25,steady:17500x100000")));
-    // What order 4 bought: 18 steers (species 1) and 2 heifers (species 4).
+    // What order 4 bought: 18 steers (species 1) and 2 bulls (species 4).
     const std::vector<ItemPlan> items = {{1, 18, {{"C01", 10}, {"C02", 8}}}, {4, 2, {{"C03", 2}}}};
 
     // ---- receiving ----
@@ -64,6 +64,7 @@ TEST_F(DayAtThePlant, FromTheTruckScaleToTheClosedSchedule) {
     w.AdrockDateTimeEdit1->setDate(tomorrow);
     w.B_Localiza->trigger();
     const int before = w.MainTable->recordCount();
+    snap(&w, "09-altera-escala-abate");
     const int64_t first = newLot(w, 2);
     const int64_t second = newLot(w, 1);
     EXPECT_TRUE(errors.empty()) << shownSoFar().toStdString();
@@ -99,6 +100,7 @@ TEST_F(DayAtThePlant, FromTheTruckScaleToTheClosedSchedule) {
     pressClosing(w);
     EXPECT_TRUE(errors.empty()) << shownSoFar().toStdString();
     EXPECT_EQ(w.SpeedButton4->text(), QStringLiteral("&Desfazer Fechar")) << shownSoFar().toStdString();
+    snap(&w, "14-escala-fechada");
     EXPECT_EQ(services->to(PlantServices::kMakerSchedule).size(), 1u);
     EXPECT_EQ(services->to(PlantServices::kEcoSchedule).size(), 1u);
     pressClosing(w);

@@ -193,6 +193,14 @@ void PlantDay::stationOnVirtualScale() {
         "sleep = 0, detectar_porta_serial = 0 WHERE id_parametro_balanca = 1"));
 }
 
+void PlantDay::snap(QWidget* window, const char* name) {
+    const QString dir = qEnvironmentVariable("VORNA_TOUR_DIR");
+    if (dir.isEmpty() || !window) return;
+    QApplication::processEvents();
+    const QString file = QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+    EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
+}
+
 int PlantDay::dbTool(const QStringList& args, QString* out) {
     QProcess tool;
     tool.start(QStringLiteral(VORNA_DB_TOOL), args);

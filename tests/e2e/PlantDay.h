@@ -203,6 +203,10 @@ protected:
     void killAtWrite(int n);
     static int writesSeen();
 
+    // With VORNA_TOUR_DIR set, a picture of the window as the user sees it now, for the
+    // documentation's tour (NAME.png); nothing otherwise.
+    static void snap(QWidget* window, const char* name);
+
     // vorna-db run as the plant's IT staff runs it; returns its exit code and output.
     int dbTool(const QStringList& args, QString* out = nullptr);
 
