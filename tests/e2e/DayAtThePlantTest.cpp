@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 
 namespace e2e {
@@ -184,6 +185,26 @@ TEST_F(DayAtThePlant, FromTheTruckScaleToTheClosedSchedule) {
         if (lots.rows[i][0].toInt() == second) secondAt = int(i);
     }
     EXPECT_EQ(secondAt + 1, firstAt);
+    // The day's file opens in the real host with the real library loaded by dlopen, as the
+    // plant's desktop opens it the next morning.
+    for (const char* window : {"recebimento", "escala"}) {
+        const QString picture =
+            QDir(m_dir.path()).filePath(QString::fromLatin1(window) + QStringLiteral(".png"));
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TMPDIR"), m_dir.path());
+        host.setProcessEnvironment(env);
+        host.setProcessChannelMode(QProcess::MergedChannels);
+        host.start(QStringLiteral(VORNA_HOST),
+                   {QStringLiteral("--db"), m_path, QStringLiteral("--open"), QString::fromLatin1(window),
+                    QStringLiteral("--screenshot"), picture, QStringLiteral("--quit-after"),
+                    QStringLiteral("1500")});
+        ASSERT_TRUE(host.waitForFinished(60000));
+        EXPECT_EQ(host.exitCode(), 0) << host.readAll().toStdString();
+        EXPECT_TRUE(QFile::exists(picture)) << window;
+    }
+
     // Every call to the services is logged as sent; nothing waits for a replay.
     EXPECT_EQ(scalar(QStringLiteral(
                          "SELECT COUNT(*) FROM \"vorna_mat.integracao_log\" WHERE resolve_integracao = 1"))
