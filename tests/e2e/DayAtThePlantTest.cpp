@@ -45,8 +45,14 @@ TEST_F(DayAtThePlant, FromTheTruckScaleToTheClosedSchedule) {
         EXPECT_EQ(d.B_FecharRecebimento->text(), QStringLiteral("&Reabrir")) << shownSoFar().toStdString();
     });
     scale->unplug();
-    EXPECT_EQ(services->to(PlantServices::kMakerReceipt).size(), 1u);
-    EXPECT_EQ(services->to(PlantServices::kWebhook).size(), 1u);
+    ASSERT_EQ(services->to(PlantServices::kMakerReceipt).size(), 1u);
+    ASSERT_EQ(services->to(PlantServices::kWebhook).size(), 1u);
+    // The maker's service knows the order as 5004; the webhook by its own number.
+    const std::string sentReceipt = services->to(PlantServices::kMakerReceipt)[0].body;
+    EXPECT_NE(sentReceipt.find("\"5004\""), std::string::npos) << sentReceipt;
+    EXPECT_NE(sentReceipt.find("data_fechamento"), std::string::npos) << sentReceipt;
+    const std::string told = services->to(PlantServices::kWebhook)[0].body;
+    EXPECT_NE(told.find("\"id_ordem_compra\":4"), std::string::npos) << told;
 
     // The ticket went out both ways.
     QFile raw(ticketPrinter());
@@ -96,6 +102,11 @@ TEST_F(DayAtThePlant, FromTheTruckScaleToTheClosedSchedule) {
         EXPECT_NE(c03, -1) << text.toStdString();
         EXPECT_LT(c03, c01) << text.toStdString();
     }
+
+    // The farms' monitoring asked of NicePlanet for the day's orders.
+    w.B_SolicitarMonitoramento->trigger();
+    EXPECT_TRUE(errors.empty()) << shownSoFar().toStdString();
+    EXPECT_FALSE(services->to("/api/solicitacao").empty());
 
     // Closed: the maker's service and EcoTrace get the day; undone; closed again.
     pressClosing(w);
