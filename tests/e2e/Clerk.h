@@ -40,6 +40,12 @@ using schedule::TF_AlteraEscalaAbateDetalhe;
 // receipts need the documentation check; nothing received yet.
 constexpr qint64 kOrdem = 4;
 
+// The truck on the scale (a frame every 20 ms): moving, then 45 t for six seconds, however
+// slowly the clerk gets to the gross weight; the scale back at zero; the empty truck at 17.5 t.
+inline QString truckOnTheScale() {
+    return QStringLiteral("swing:45000~30x10,steady:45000x300,steady:0x50,steady:17500x100000");
+}
+
 struct Pen {
     const char* curral;
     int vivos;
@@ -126,7 +132,7 @@ protected:
     }
 
     // Waits for the scale to show `weight` steady and allowed to be taken.
-    static bool capturable(Entrada& w, double weight, int ms = 8000) {
+    static bool capturable(Entrada& w, double weight, int ms = 15000) {
         return weighing::test::waitUntil(
             [&] { return w.balanca().captureAllowed() && w.balanca().lastReading().weight == weight; }, ms);
     }

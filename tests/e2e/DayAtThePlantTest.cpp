@@ -14,8 +14,7 @@ class DayAtThePlant : public Clerk {};
 
 TEST_F(DayAtThePlant, FromTheTruckScaleToTheClosedSchedule) {
     // The truck: 45 t on the scale, moving before it settles; then the empty truck at 17.5 t.
-    ASSERT_TRUE(
-        scale->plug(QStringLiteral("swing:45000~30x5,steady:45000x80,steady:0x25,steady:17500x100000")));
+    ASSERT_TRUE(scale->plug(truckOnTheScale()));
     // What order 4 bought: 18 steers (species 1) and 2 bulls (species 4).
     const std::vector<ItemPlan> items = {{1, 18, {{"C01", 10}, {"C02", 8}}}, {4, 2, {{"C03", 2}}}};
 

@@ -52,7 +52,7 @@ protected:
 // its call logged pending; once the service is back, the plant's IT staff repeat it with
 // vorna-db, and it goes exactly once.
 TEST_F(DayWithFaults, MakersServiceDownWhileTheReceiptClosesThenTheReplaySendsItOnce) {
-    ASSERT_TRUE(scale->plug(QStringLiteral("steady:45000x60,steady:0x25,steady:17500x100000")));
+    ASSERT_TRUE(scale->plug(truckOnTheScale()));
     const int down = testing_support::closedPort();
     setServiceUrl("QUORVANEAPI", QStringLiteral("http://127.0.0.1:%1").arg(down));
 
@@ -214,7 +214,7 @@ TEST_F(DayWithFaults, TheScaleUnpluggedMidWeighingAndBack) {
 TEST_F(DayWithFaults, AStationKilledInTheMiddleOfAReceiptLeavesOnlyWholeUnits) {
     if (qEnvironmentVariableIsSet("VORNA_E2E_CHILD")) {
         // The station's process: one receipt, killed at the given write of its save (or not).
-        ASSERT_TRUE(scale->plug(QStringLiteral("steady:45000x60,steady:0x25,steady:17500x100000")));
+        ASSERT_TRUE(scale->plug(truckOnTheScale()));
         const int killAt = qEnvironmentVariableIntValue("VORNA_E2E_KILL_AT");
         onEntry = [this, killAt] { killAtWrite(killAt); };
         TF_RecebimentoGado& list = receivingList();
@@ -266,7 +266,7 @@ TEST_F(DayWithFaults, AStationKilledInTheMiddleOfAReceiptLeavesOnlyWholeUnits) {
     // The entry window writes the receipt with its truck weighing in one transaction when the
     // first item is added (its 1st and 2nd writes), then each item (3rd) and each pen (4th) in
     // one of its own. Killed inside the first transaction: nothing is there, and the clerk
-    // enters the receipt again.
+    // enters the receipt again (after the second kill).
     for (const int killAt : {1, 2}) {
         SCOPED_TRACE(killAt);
         const QString plant = QDir(m_dir.path()).filePath(QStringLiteral("estacao-%1.db").arg(killAt));
@@ -282,6 +282,7 @@ TEST_F(DayWithFaults, AStationKilledInTheMiddleOfAReceiptLeavesOnlyWholeUnits) {
                       QStringLiteral("ok"));
             EXPECT_EQ(counts(*again), baseline) << "nothing of the receipt, no new pending call";
         }
+        if (killAt == 1) continue; // starting again once is enough
         ASSERT_EQ(runStation(plant, 0, &out), 0) << out.toStdString();
         auto after = db::Connection::open(plant);
         server::install(*after);

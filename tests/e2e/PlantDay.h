@@ -130,7 +130,7 @@ public:
         unplug();
         m_process.start(QStringLiteral(VORNA_SCALE_SIM),
                         {QStringLiteral("serve"), QStringLiteral("--serial"), QStringLiteral("--link"),
-                         m_link, QStringLiteral("--interval"), QStringLiteral("40"),
+                         m_link, QStringLiteral("--interval"), QStringLiteral("20"),
                          QStringLiteral("--script"), script});
         return m_process.waitForStarted(5000) && m_process.waitForReadyRead(5000) &&
                m_process.readLine().trimmed() == m_link.toLocal8Bit();
