@@ -6,6 +6,7 @@
 #   ./dev.sh build [TARGET...]   build everything or the named targets only
 #   ./dev.sh install  install the packages only
 #   ./dev.sh format [--check]    format the C++ sources with clang-format, or only check them
+#   ./dev.sh tour   the pictures of docs/tour/ made again: the end-to-end day, offscreen
 # Options through the environment: BUILD_DIR (default build, build-sanitize with SANITIZE=1),
 # SANITIZE=1 (ASan+UBSan build, leak reports of third-party libraries suppressed by
 # tools/sanitizers/lsan.supp), JOBS (parallel build jobs, default: number of cores).
@@ -79,7 +80,7 @@ format() {
 }
 
 usage() {
-  echo "uso: ./dev.sh run|test|build [ALVO...]|format [--check]|install"
+  echo "uso: ./dev.sh run|test|build [ALVO...]|format [--check]|tour|install"
 }
 
 build() {
@@ -112,6 +113,16 @@ case "$cmd" in
     install_packages
     build
     exec "$BUILD_DIR/tools/vorna-run.sh" "${@:2}"
+    ;;
+  tour)
+    # The day at the plant of the end-to-end test, with a picture of each window as it goes.
+    install_packages
+    build e2e_day_test
+    mkdir -p docs/tour
+    rm -f docs/tour/*.png
+    VORNA_TOUR_DIR="$PWD/docs/tour" QT_QPA_PLATFORM=offscreen \
+      "$BUILD_DIR/tests/e2e/e2e_day_test" --gtest_filter='DayAtThePlant.*' >/dev/null
+    echo "dev.sh tour: $(ls docs/tour/*.png | wc -l) imagens em docs/tour/ (veja docs/tour.md)"
     ;;
   build)
     # ./dev.sh build [TARGET...]: build everything, or only the named targets
