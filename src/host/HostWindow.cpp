@@ -108,6 +108,11 @@ void writeHandOver(db::Connection& conn, const Session& session) {
     t.commit();
 }
 
+void enterCompany(db::Connection& conn, int company) {
+    conn.execute(QStringLiteral("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:empresa); END;"),
+                 db::Params{{QStringLiteral("empresa"), double(company)}});
+}
+
 HostWindow::HostWindow(db::Connection& conn, LoadedModule& module, Session session)
     : m_conn(conn), m_module(module), m_session(std::move(session)) {
     setObjectName(QStringLiteral("VornaHost"));

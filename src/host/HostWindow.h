@@ -46,6 +46,11 @@ QString readableMessage(db::Connection* conn, const std::exception& e);
 // Writes the hand-over rows of the host to vorna.vorna_session, replacing older ones.
 void writeHandOver(db::Connection& conn, const Session& session);
 
+// The host's log-in makes the user's company current on its session before the module gets
+// it: the module never sets the company on a session it is handed (its DEFAULT COMPANY
+// serves only when it connects by itself), and its windows read the session's company.
+void enterCompany(db::Connection& conn, int company);
+
 // The host stand-in: opens the plant database, hands the session to the module and offers
 // the module's two windows in its menu.
 class HostWindow : public QMainWindow {

@@ -207,6 +207,7 @@ int main(int argc, char** argv) {
         session.language = language;
         session.company = company;
         vorna::host::writeHandOver(*conn, session);
+        vorna::host::enterCompany(*conn, company);
 
         module = vorna::host::LoadedModule::load(
             cli.isSet(moduleOpt) ? cli.value(moduleOpt)
@@ -220,7 +221,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    vorna::host::HostWindow host(*conn, module, vorna::host::Session{file, conn->user(), {}, 1, 1});
+    vorna::host::HostWindow host(*conn, module,
+                                 vorna::host::Session{file, conn->user(), {}, language, company});
     host.show();
 
     int shotAt = quitAfter >= 0 ? std::max(0, quitAfter - 500) : 1500;

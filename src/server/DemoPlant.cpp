@@ -722,37 +722,11 @@ DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
                       "inicio_string,fim_string,posicoes_peso,posicoes_estab,quantidade_verificacao_peso,"
                       "variacao_verificacao_peso,bits_segundos,bits_dados,bits_parada,paridade,controle_"
                       "fluxo,intervalo_peso,comunicacao,ip,ip_porta,detectar_porta_serial"),
-                 {e,
-                  e,
-                  3,
-                  1,
-                  0,
-                  text("COM1"),
-                  0,
-                  text("E"),
-                  text("Z"),
-                  text("#,##0"),
-                  1,
-                  1,
-                  0,
-                  6,
-                  0,
-                  2,
-                  3,
-                  2,
-                  1,
-                  3,
-                  5,
-                  9600,
-                  8,
-                  1.0,
-                  text("N"),
-                  text("N"),
-                  0,
-                  text("I"),
-                  text("127.0.0.1"),
-                  options.scalePort,
-                  0});
+                 {e, e, 3, 1, 0, text("COM1"), 0, text("E"), text("Z"), text("#,##0"), 1, 1, 0, 6, 0,
+                  // The frames of the virtual scale: STX, the mark E (stable) or I, six
+                  // digits, CR.
+                  2, 13, 3, 2, 3, 5, 9600, 8, 1.0, text("NENHUM"), text("NENHUM"), 0, text("I"),
+                  text("127.0.0.1"), options.scalePort, 0});
     }
     addWeighingDemo(conn);
     // Users: the module's and a supervisor who confirms logins; INAC exists without a login.

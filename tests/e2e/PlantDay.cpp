@@ -57,6 +57,7 @@ void PlantDay::SetUp() {
     session.user = m_demo.moduleUser;
     session.password = m_demo.modulePassword;
     vorna::host::writeHandOver(*m_conn, session);
+    vorna::host::enterCompany(*m_conn, session.company);
     // The module keeps its work files (the station's port table among them) under the
     // system's temporary folder: this plant's own one here.
     m_savedTmp = qgetenv("TMPDIR");
@@ -66,11 +67,6 @@ void PlantDay::SetUp() {
     m_module.Ex_F_AlteraEscalaAbate = &Ex_F_AlteraEscalaAbate;
     m_module.LibExit = &LibExit;
     m_module.DBSync(nullptr, m_conn->handle());
-    // The host's session carries the user's current company. DBSync takes the hand-over's
-    // DEFAULT COMPANY into the module's parameters but does not make it current on the
-    // session, and the schedule window decides its closing button from the company it opens
-    // with: the session's company is set here as the host's login sets it.
-    setCompany(1);
     m_host = std::make_unique<vorna::host::HostWindow>(*m_conn, m_module, session);
     m_host->show();
     ASSERT_EQ(weighing::workFolder(), workFolder());
