@@ -22,8 +22,9 @@ void registerWindows() {
     registerChildWindow(child::kPesagem,
                         [](QWidget* owner) { return new TF_RecebimentoGadoDetalhePesagem(owner); });
     registerReceiptEntryWindow();
-    registerChildWindow(QStringLiteral("TF_RecebimentoGadoDetalheRecebimentoPesagem"),
-                        [](QWidget* owner) { return new TF_RecebimentoGadoDetalheRecebimentoPesagem(owner); });
+    registerChildWindow(QStringLiteral("TF_RecebimentoGadoDetalheRecebimentoPesagem"), [](QWidget* owner) {
+        return new TF_RecebimentoGadoDetalheRecebimentoPesagem(owner);
+    });
     registerChildWindow(child::kNotaFiscalProdutor,
                         [](QWidget* owner) { return new TF_OrdemCompraDetalheNFP(owner); });
 }

@@ -31,7 +31,8 @@ public:
     CheckColumn(QVariant on, QVariant off, QObject* parent)
         : QStyledItemDelegate(parent), m_on(std::move(on)), m_off(std::move(off)) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyleOptionViewItem base = option;
         initStyleOption(&base, index);
         base.text.clear();
@@ -48,8 +49,8 @@ public:
                      const QModelIndex& index) override {
         const bool click = event->type() == QEvent::MouseButtonRelease &&
                            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
-        const bool key = event->type() == QEvent::KeyPress &&
-                         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
+        const bool key =
+            event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
         if (!click && !key) return event->type() == QEvent::MouseButtonDblClick;
         if (!(model->flags(index) & Qt::ItemIsEditable)) return true;
         model->setData(index, ticked(index) ? m_off : m_on, Qt::EditRole);
@@ -129,9 +130,12 @@ QStringList TCF_RecebimentoGadoDetalheRecebimentoPesagem::sqlPesagem() {
         QStringLiteral("       DECODE(LAP.TIPO_PESAGEM, 'V', LAP.PESO, 0) PESO_VIVO"),
         QStringLiteral("  FROM VORNA_PEC.LOTE_ABATE_PESAGEM LAP"),
         QStringLiteral(" WHERE LAP.ID_ITEM_RECEBIMENTO_GADO = :ID_ITEM_RECEBIMENTO_GADO"),
-        QStringLiteral(" GROUP BY LAP.ID_LOTE_ABATE_PESAGEM, LAP.ID_LOTE_ABATE_CURRAL, LAP.ID_ITEM_RECEBIMENTO_GADO,"),
-        QStringLiteral("          LAP.NUMERO_CURRAL, LAP.QUANTIDADE, LAP.PESO, LAP.TARA, LAP.MANUAL, LAP.TIPO_PESAGEM,"),
-        QStringLiteral("          LAP.DATA_CRIACAO, LAP.USUARIO_CRIACAO, DECODE(LAP.TIPO_PESAGEM, 'V', LAP.PESO, 0)"),
+        QStringLiteral(
+            " GROUP BY LAP.ID_LOTE_ABATE_PESAGEM, LAP.ID_LOTE_ABATE_CURRAL, LAP.ID_ITEM_RECEBIMENTO_GADO,"),
+        QStringLiteral(
+            "          LAP.NUMERO_CURRAL, LAP.QUANTIDADE, LAP.PESO, LAP.TARA, LAP.MANUAL, LAP.TIPO_PESAGEM,"),
+        QStringLiteral(
+            "          LAP.DATA_CRIACAO, LAP.USUARIO_CRIACAO, DECODE(LAP.TIPO_PESAGEM, 'V', LAP.PESO, 0)"),
         QStringLiteral(" ORDER BY LAP.ID_LOTE_ABATE_PESAGEM DESC"),
     };
 }
@@ -169,7 +173,7 @@ const QColor& TCF_RecebimentoGadoDetalheRecebimentoPesagem::corPesoInstavel() {
 }
 
 void TCF_RecebimentoGadoDetalheRecebimentoPesagem::mostraPesos(const QString& bruto, const QString& tara,
-                                                                const QString& liquido, bool estavel) {
+                                                               const QString& liquido, bool estavel) {
     lblPesoBruto->setText(bruto);
     lblTara->setText(tara);
     lblPesoLiquido->setText(liquido);
@@ -203,7 +207,8 @@ void TCF_RecebimentoGadoDetalheRecebimentoPesagem::tituloLocal(const QString& ti
         return -1;
     };
     if (!DBGridAlocacao->itemDelegateForColumn(colunaDe("RASTREADO")) && colunaDe("RASTREADO") >= 0) {
-        DBGridAlocacao->setItemDelegateForColumn(colunaDe("RASTREADO"), new CheckColumn(1, 0, DBGridAlocacao));
+        DBGridAlocacao->setItemDelegateForColumn(colunaDe("RASTREADO"),
+                                                 new CheckColumn(1, 0, DBGridAlocacao));
         DBGridAlocacao->setItemDelegateForColumn(
             colunaDe("SITUACAO"), new CheckColumn(QStringLiteral("R"), QStringLiteral("C"), DBGridAlocacao));
     }
@@ -404,10 +409,12 @@ TCF_RecebimentoGadoDetalheRecebimentoPesagem::TCF_RecebimentoGadoDetalheRecebime
     Q_Pesagem->setSql(sqlPesagem());
     UpdateSQLPesagem.setInsertSql({
         QStringLiteral("INSERT INTO VORNA_PEC.LOTE_ABATE_PESAGEM"),
-        QStringLiteral("  (ID_LOTE_ABATE_PESAGEM, ID_ITEM_RECEBIMENTO_GADO, NUMERO_CURRAL, QUANTIDADE, PESO, TARA,"),
+        QStringLiteral(
+            "  (ID_LOTE_ABATE_PESAGEM, ID_ITEM_RECEBIMENTO_GADO, NUMERO_CURRAL, QUANTIDADE, PESO, TARA,"),
         QStringLiteral("   MANUAL, TIPO_PESAGEM, DATA_CRIACAO, USUARIO_CRIACAO)"),
         QStringLiteral("VALUES"),
-        QStringLiteral("  (:ID_LOTE_ABATE_PESAGEM, :ID_ITEM_RECEBIMENTO_GADO, :NUMERO_CURRAL, :QUANTIDADE, :PESO,"),
+        QStringLiteral(
+            "  (:ID_LOTE_ABATE_PESAGEM, :ID_ITEM_RECEBIMENTO_GADO, :NUMERO_CURRAL, :QUANTIDADE, :PESO,"),
         QStringLiteral("   :TARA, :MANUAL, :TIPO_PESAGEM, :DATA_CRIACAO, :USUARIO_CRIACAO)"),
     });
     UpdateSQLPesagem.setModifySql({

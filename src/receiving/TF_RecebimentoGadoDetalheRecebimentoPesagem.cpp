@@ -148,11 +148,14 @@ void TF_RecebimentoGadoDetalheRecebimentoPesagem::FormCreate() {
     connect(SpeedButtonEstornaUltimaPesagem, &QToolButton::clicked, this,
             vorna::guarded(this, [this] { SpeedButtonEstornaUltimaPesagemClick(); }));
     connect(btnAlterar, &QPushButton::clicked, this, vorna::guarded(this, [this] { btnAlterarClick(); }));
-    connect(CheckBoxManual, &QCheckBox::clicked, this, vorna::guarded(this, [this] { CheckBoxManualClick(); }));
-    connect(NumEditTara, &QLineEdit::editingFinished, this, vorna::guarded(this, [this] { NumEditTaraExit(); }));
+    connect(CheckBoxManual, &QCheckBox::clicked, this,
+            vorna::guarded(this, [this] { CheckBoxManualClick(); }));
+    connect(NumEditTara, &QLineEdit::editingFinished, this,
+            vorna::guarded(this, [this] { NumEditTaraExit(); }));
     connect(b_Configuracao, &QPushButton::clicked, this,
             vorna::guarded(this, [this] { b_ConfiguracaoClick(); }));
-    connect(SpeedButton12, &QToolButton::clicked, this, vorna::guarded(this, [this] { SpeedButton12Click(); }));
+    connect(SpeedButton12, &QToolButton::clicked, this,
+            vorna::guarded(this, [this] { SpeedButton12Click(); }));
     connect(b_raca, &QToolButton::clicked, this, vorna::guarded(this, [this] { b_racaClick(); }));
     DBEdit1->OnExit = [this](QObject*) { DBEdit1Exit(); };
     DBEdit1->OnLookup = [this](QObject*) {
@@ -249,12 +252,17 @@ void TF_RecebimentoGadoDetalheRecebimentoPesagem::FormShow() {
     rbVivos->setChecked(true);
     // 2.
     reabrir();
-    // 3. The company's own word for the pen.
+    // 3. The company's own word for the pen. A new item has no order of its own yet: the
+    // receipt's is the same.
+    TF_RecebimentoGadoDetalheRecebimento* entrada = F_RecebimentoGadoDetalheRecebimento();
+    db::Value ordem = valueOf(MainTable, QStringLiteral("ID_ORDEM_COMPRA_GADO"));
+    if (ordem.isNull() && entrada) ordem = valueOf(entrada->MainTable, QStringLiteral("Número Ordem"));
     const db::Value local = base().scalar(
-        QStringLiteral("SELECT local_recebimento_animais FROM vorna_pec.parametros p, vorna_pec.ordem_compra_gado "
-                       "oc WHERE oc.codigo_empresa = p.codigo_empresa AND oc.id_ordem_compra_gado = "
-                       ":id_ordem_compra_gado"),
-        params({{QStringLiteral("id_ordem_compra_gado"), valueOf(MainTable, QStringLiteral("ID_ORDEM_COMPRA_GADO"))}}));
+        QStringLiteral(
+            "SELECT local_recebimento_animais FROM vorna_pec.parametros p, vorna_pec.ordem_compra_gado "
+            "oc WHERE oc.codigo_empresa = p.codigo_empresa AND oc.id_ordem_compra_gado = "
+            ":id_ordem_compra_gado"),
+        params({{QStringLiteral("id_ordem_compra_gado"), ordem}}));
     if (!local.isNull() && !local.toString().trimmed().isEmpty())
         tituloLocal(local.toString());
     else {
@@ -265,10 +273,10 @@ void TF_RecebimentoGadoDetalheRecebimentoPesagem::FormShow() {
     if (MainTable && MainTable->state() == db::DataSet::State::Insert)
         set(MainTable, QStringLiteral("Quantidade"), 1);
     // 5. "Manual" is a right of the user, and always starts off.
-    TF_RecebimentoGadoDetalheRecebimento* entrada = F_RecebimentoGadoDetalheRecebimento();
     bool manual = false;
     if (entrada && entrada->Q_Funcionario->active())
-        manual = number(valueOf(entrada->Q_Funcionario, QStringLiteral("PERMITE_PESOMANUAL_RECEBIMENTO"))) == 1;
+        manual =
+            number(valueOf(entrada->Q_Funcionario, QStringLiteral("PERMITE_PESOMANUAL_RECEBIMENTO"))) == 1;
     else
         manual = m_guard->userMayOverride();
     CheckBoxManual->setChecked(false);
@@ -487,7 +495,8 @@ void TF_RecebimentoGadoDetalheRecebimentoPesagem::Q_PesagemAfterInsert() {
 void TF_RecebimentoGadoDetalheRecebimentoPesagem::Q_PesagemBeforePost() {
     if (Q_Pesagem->state() != db::DataSet::State::Edit) return;
     const db::Field& f = Q_Pesagem->fieldByName(QStringLiteral("PESO"));
-    if (number(Q_Pesagem->value(QStringLiteral("MANUAL"))) == 0 && number(f.value()) != number(f.oldValue())) {
+    if (number(Q_Pesagem->value(QStringLiteral("MANUAL"))) == 0 &&
+        number(f.value()) != number(f.oldValue())) {
         vorna::dialogs().message(QStringLiteral("Não é Possível Alterar o peso de uma Pesagem Automática. "),
                                  Dialogs::Icon::Warning, Dialogs::Ok);
         Q_Pesagem->cancel();
@@ -541,7 +550,8 @@ void TF_RecebimentoGadoDetalheRecebimentoPesagem::Q_PesagemAfterDelete() {
 }
 
 void TF_RecebimentoGadoDetalheRecebimentoPesagem::Q_PesagemAfterOpen() {
-    if (db::Field* f = Q_Pesagem->findField(QStringLiteral("PESO"))) f->setDisplayFormat(QStringLiteral("#,##0.00"));
+    if (db::Field* f = Q_Pesagem->findField(QStringLiteral("PESO")))
+        f->setDisplayFormat(QStringLiteral("#,##0.00"));
     for (const char* f : {"NUMERO_CURRAL", "TIPO_PESAGEM", "ID_LOTE_ABATE_PESAGEM", "ID_LOTE_ABATE_CURRAL"})
         if (db::Field* fd = Q_Pesagem->findField(QString::fromLatin1(f))) fd->setReadOnly(true);
     HabilitarEspecie();
@@ -581,25 +591,29 @@ void TF_RecebimentoGadoDetalheRecebimentoPesagem::SpeedButtonEstornaUltimaPesage
     const db::Value item = valueOf(MainTable, QStringLiteral("ID_ITEM_RECEBIMENTO_GADO"));
     // 1.
     const db::Value ultima = base().scalar(
-        QStringLiteral("select max(id_lote_abate_pesagem) id_lote_abate_pesagem from vorna_pec.lote_abate_pesagem "
-                       "where id_item_recebimento_gado = :id_item_recebimento"),
+        QStringLiteral(
+            "select max(id_lote_abate_pesagem) id_lote_abate_pesagem from vorna_pec.lote_abate_pesagem "
+            "where id_item_recebimento_gado = :id_item_recebimento"),
         params({{QStringLiteral("id_item_recebimento"), item}}));
     if (ultima.isNull()) recusa(QStringLiteral("Não existe pesagem a estornar!"));
     // 2.
     const db::QueryResult lote = base().query(
-        QStringLiteral("SELECT lac.id_lote_abate FROM vorna_pec.lote_abate_curral lac, vorna_pec.lote_abate_pesagem "
-                       "lap WHERE lap.id_lote_abate_curral = lac.id_lote_abate_curral AND "
-                       "lap.id_lote_abate_pesagem = :id_lote_abate_pesagem"),
+        QStringLiteral(
+            "SELECT lac.id_lote_abate FROM vorna_pec.lote_abate_curral lac, vorna_pec.lote_abate_pesagem "
+            "lap WHERE lap.id_lote_abate_curral = lac.id_lote_abate_curral AND "
+            "lap.id_lote_abate_pesagem = :id_lote_abate_pesagem"),
         params({{QStringLiteral("id_lote_abate_pesagem"), ultima}}));
     if (!lote.empty() && !lote.rows[0][0].isNull())
-        recusa(QStringLiteral("A pesagem não pode ser estornada! Este lote já foi alocado na escala de abate"));
+        recusa(
+            QStringLiteral("A pesagem não pode ser estornada! Este lote já foi alocado na escala de abate"));
     // 3. Any slaughter lot of the order released for invoicing blocks it.
     const db::QueryResult liberado = base().query(
-        QStringLiteral("SELECT DISTINCT 1 LoteLiberado FROM vorna_pec.lote_abate l, vorna_pec.recebimento_gado r, "
-                       "vorna_pec.item_recebimento_gado ir WHERE r.id_ordem_compra_gado = l.id_ordem_compra_gado "
-                       "AND ir.id_recebimento_gado = r.id_recebimento_gado AND l.data_liberacao_fat IS NOT NULL "
-                       "AND l.usuario_liberacao_fat IS NOT NULL AND ir.id_item_recebimento_gado = "
-                       ":id_item_recebimento_gado"),
+        QStringLiteral(
+            "SELECT DISTINCT 1 LoteLiberado FROM vorna_pec.lote_abate l, vorna_pec.recebimento_gado r, "
+            "vorna_pec.item_recebimento_gado ir WHERE r.id_ordem_compra_gado = l.id_ordem_compra_gado "
+            "AND ir.id_recebimento_gado = r.id_recebimento_gado AND l.data_liberacao_fat IS NOT NULL "
+            "AND l.usuario_liberacao_fat IS NOT NULL AND ir.id_item_recebimento_gado = "
+            ":id_item_recebimento_gado"),
         params({{QStringLiteral("id_item_recebimento_gado"), item}}));
     if (!liberado.empty() && number(liberado.rows[0][0]) == 1)
         recusa(QStringLiteral("A pesagem não pode ser estornada. Lotes já liberados para o faturamento"));
@@ -672,8 +686,9 @@ void TF_RecebimentoGadoDetalheRecebimentoPesagem::b_racaClick() {
     std::unique_ptr<framework::TF_PesquisaGlobal5> own;
     if (!p) p = (own = std::make_unique<framework::TF_PesquisaGlobal5>(this)).get();
     const db::Value v = p->Open(
-        QStringLiteral("select /*PRG# 3413*/ codigo_raca \"Código\", descricao \"Descrição\" from vorna_pec.raca"), 1,
-        2, 3, framework::pgWordSearch);
+        QStringLiteral(
+            "select /*PRG# 3413*/ codigo_raca \"Código\", descricao \"Descrição\" from vorna_pec.raca"),
+        1, 2, 3, framework::pgWordSearch);
     if (v.isNull()) return;
     editarItem();
     set(MainTable, QStringLiteral("CODIGO_RACA"), v);
@@ -690,7 +705,8 @@ void TF_RecebimentoGadoDetalheRecebimentoPesagem::DBEdit1Exit() {
         return;
     }
     const db::QueryResult r = base().query(
-        QStringLiteral("select descricao, ativo from vorna_pec.especie_gado where id_especie_gado =:id_especie_gado"),
+        QStringLiteral(
+            "select descricao, ativo from vorna_pec.especie_gado where id_especie_gado =:id_especie_gado"),
         params({{QStringLiteral("id_especie_gado"), codigo}}));
     // A code that names no species is refused like an inactive one (with no name to show).
     const db::Value descricao = r.empty() ? db::Value() : r.value(0, QStringLiteral("DESCRICAO"));
