@@ -44,10 +44,14 @@ protected:
 
     // The weighing window for a new item of the receipt ("Inclui Item") or for its first item
     // ("Altera Item"); `script` works in it as the clerk does, then "&Grava" closes it.
-    void weigh(qint64 receipt, bool novo, const std::function<void(Janela&)>& script) {
+    void weigh(qint64 receipt, bool novo, const std::function<void(Janela&)>& script, qint64 order = 1,
+               qint64 item = 0) {
         bool shown = false;
-        changeEntry(1, receipt, [&](Entrada& e) {
+        changeEntry(order, receipt, [&](Entrada& e) {
             e.PageControl1->setCurrentWidget(e.TabItens);
+            if (item) {
+                ASSERT_TRUE(e.Q_Item->locate(QStringLiteral("ID_ITEM_RECEBIMENTO_GADO"), db::Value(item)));
+            }
             dialogs->onModal([&](QWidget* w) {
                 shown = true;
                 auto* j = dynamic_cast<Janela*>(w);
@@ -516,6 +520,36 @@ TEST_F(ReceiptWeighingTest, AFailingStatementLeavesNoWeighingWithoutItsPenCounts
             ASSERT_LT(n, 20);
         }
     });
+}
+
+// ---- the demo plant and the database's allocation ---------------------------------------------
+
+TEST_F(ReceiptWeighingTest, TheDemoItemOpensWithItsWeighingsAndPens) {
+    const db::QueryResult demo = rows(QStringLiteral(
+        "SELECT P.ID_ITEM_RECEBIMENTO_GADO, I.ID_RECEBIMENTO_GADO, R.ID_ORDEM_COMPRA_GADO "
+        "FROM VORNA_PEC.LOTE_ABATE_PESAGEM P JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO I ON "
+        "I.ID_ITEM_RECEBIMENTO_GADO = P.ID_ITEM_RECEBIMENTO_GADO JOIN VORNA_PEC.RECEBIMENTO_GADO R ON "
+        "R.ID_RECEBIMENTO_GADO = I.ID_RECEBIMENTO_GADO WHERE P.NUMERO_CURRAL = '21'"));
+    ASSERT_EQ(demo.rows.size(), 1u);
+    const qint64 item = demo.rows[0][0].toInt();
+    EXPECT_EQ(pen(item, "21"), (std::vector<qint64>{5, 0, 0, 0}));
+    EXPECT_EQ(pen(item, "22"), (std::vector<qint64>{3, 1, 0, 0}));
+    expectPensMatchWeighings(item);
+    weigh(
+        demo.rows[0][1].toInt(), false,
+        [&](Janela& w) {
+            EXPECT_EQ(w.Q_Pesagem->recordCount(), 3);
+            EXPECT_EQ(w.Q_LoteAbateCurral->recordCount(), 2);
+            EXPECT_EQ(w.lblTotalQuantidade->text(), QStringLiteral("9"));
+            EXPECT_EQ(w.lblTotalPesoVivo->text(), QStringLiteral("4.000,50"));
+        },
+        demo.rows[0][2].toInt(), item);
+
+    // The kind of a weighing changed by hand moves its head between the pen lot's counts.
+    exec(QStringLiteral("UPDATE \"vorna_pec.lote_abate_pesagem\" SET tipo_pesagem = 'E' WHERE "
+                        "id_item_recebimento_gado = %1 AND numero_curral = '21'")
+             .arg(item));
+    EXPECT_EQ(pen(item, "21"), (std::vector<qint64>{0, 0, 0, 5}));
 }
 
 // ---- the whole road ------------------------------------------------------------------------------
