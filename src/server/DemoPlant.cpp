@@ -772,7 +772,7 @@ DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
     addDemoScheduleReports(conn, today);
     // Keys taken above by hand: the sequences go on after them.
     syncSequences(conn);
-    addReceiptWeighingDemo(conn, today);
+    addReceiptWeighingDemo(conn);
     info.rows = L.rows();
     tx.commit();
 

@@ -4,10 +4,13 @@
 
 namespace server {
 
-// What the demo plant holds for the receipt weighing: one more item on an open receipt of
-// company 1 (whose lines weigh per item), its animals weighed in three batches into two pens
-// that the database allocated to new pen lots. Runs inside the demo builder's transaction,
-// after the sequences were brought past the keys taken by hand.
-void addReceiptWeighingDemo(db::Connection& conn, double today);
+// What the demo plant holds for the receipt weighing. Company 1's lines weigh per item, and its
+// items already carry their batches; the batches of the first such item of an open receipt
+// (one pen, live head only, a slaughter lot already) are written again the way the weighing
+// window writes them, without their pen lot, so that the database's allocation puts them back
+// in their pen: the same rows and counts as before, now kept by the database. Runs inside the
+// demo builder's transaction, after the sequences were brought past the keys taken by hand.
+// Returns the item (0 when the plant has none that fits).
+qint64 addReceiptWeighingDemo(db::Connection& conn);
 
 } // namespace server

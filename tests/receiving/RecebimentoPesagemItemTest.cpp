@@ -6,6 +6,7 @@
 #include "EntradaPlant.h"
 #include "receiving/RegisterWindows.h"
 #include "receiving/TF_RecebimentoGadoDetalheRecebimentoPesagem.h"
+#include "server/DemoReceiptWeighing.h"
 #include "weighing/ZeroReturnGuard.h"
 
 #include <QCheckBox>
@@ -525,31 +526,55 @@ TEST_F(ReceiptWeighingTest, AFailingStatementLeavesNoWeighingWithoutItsPenCounts
 // ---- the demo plant and the database's allocation ---------------------------------------------
 
 TEST_F(ReceiptWeighingTest, TheDemoItemOpensWithItsWeighingsAndPens) {
-    const db::QueryResult demo = rows(QStringLiteral(
-        "SELECT P.ID_ITEM_RECEBIMENTO_GADO, I.ID_RECEBIMENTO_GADO, R.ID_ORDEM_COMPRA_GADO "
-        "FROM VORNA_PEC.LOTE_ABATE_PESAGEM P JOIN VORNA_PEC.ITEM_RECEBIMENTO_GADO I ON "
-        "I.ID_ITEM_RECEBIMENTO_GADO = P.ID_ITEM_RECEBIMENTO_GADO JOIN VORNA_PEC.RECEBIMENTO_GADO R ON "
-        "R.ID_RECEBIMENTO_GADO = I.ID_RECEBIMENTO_GADO WHERE P.NUMERO_CURRAL = '21'"));
-    ASSERT_EQ(demo.rows.size(), 1u);
-    const qint64 item = demo.rows[0][0].toInt();
-    EXPECT_EQ(pen(item, "21"), (std::vector<qint64>{5, 0, 0, 0}));
-    EXPECT_EQ(pen(item, "22"), (std::vector<qint64>{3, 1, 0, 0}));
+    // The demo wrote one item's batches through the database's allocation; doing it again
+    // changes nothing: the same pen lot, the same head.
+    const auto pens = [&] {
+        return rows(QStringLiteral(
+                        "SELECT ID_LOTE_ABATE_CURRAL, ID_ITEM_RECEBIMENTO_GADO, QUANTIDADE, "
+                        "QUANTIDADE_MORTO, ID_LOTE_ABATE FROM VORNA_PEC.LOTE_ABATE_CURRAL ORDER BY 1"))
+            .rows;
+    };
+    const auto antes = pens();
+    const qint64 item = server::addReceiptWeighingDemo(conn());
+    ASSERT_NE(item, 0);
+    EXPECT_EQ(pens(), antes);
     expectPensMatchWeighings(item);
+    const db::QueryResult demo = rows(
+        QStringLiteral("SELECT I.ID_RECEBIMENTO_GADO, R.ID_ORDEM_COMPRA_GADO, I.QUANTIDADE FROM "
+                       "VORNA_PEC.ITEM_RECEBIMENTO_GADO I JOIN VORNA_PEC.RECEBIMENTO_GADO R ON "
+                       "R.ID_RECEBIMENTO_GADO = I.ID_RECEBIMENTO_GADO WHERE I.ID_ITEM_RECEBIMENTO_GADO = %1")
+            .arg(item));
+    ASSERT_EQ(demo.rows.size(), 1u);
+    const qint64 weighed = weighings(QStringLiteral("ID_ITEM_RECEBIMENTO_GADO = %1").arg(item));
     weigh(
-        demo.rows[0][1].toInt(), false,
+        demo.rows[0][0].toInt(), false,
         [&](Janela& w) {
-            EXPECT_EQ(w.Q_Pesagem->recordCount(), 3);
-            EXPECT_EQ(w.Q_LoteAbateCurral->recordCount(), 2);
-            EXPECT_EQ(w.lblTotalQuantidade->text(), QStringLiteral("9"));
-            EXPECT_EQ(w.lblTotalPesoVivo->text(), QStringLiteral("4.000,50"));
+            EXPECT_EQ(w.Q_Pesagem->recordCount(), weighed);
+            EXPECT_EQ(w.Q_LoteAbateCurral->recordCount(), 1);
+            EXPECT_EQ(w.lblTotalVivos->text(), w.lblTotalQuantidade->text());
         },
-        demo.rows[0][2].toInt(), item);
+        demo.rows[0][1].toInt(), item);
 
     // The kind of a weighing changed by hand moves its head between the pen lot's counts.
+    const qint64 head =
+        scalar(QStringLiteral("SELECT QUANTIDADE FROM VORNA_PEC.LOTE_ABATE_PESAGEM WHERE "
+                              "ID_LOTE_ABATE_PESAGEM = (SELECT MAX(ID_LOTE_ABATE_PESAGEM) FROM "
+                              "VORNA_PEC.LOTE_ABATE_PESAGEM WHERE ID_ITEM_RECEBIMENTO_GADO = %1)")
+                   .arg(item))
+            .toInt();
+    const qint64 live = scalar(QStringLiteral("SELECT QUANTIDADE FROM VORNA_PEC.LOTE_ABATE_CURRAL WHERE "
+                                              "ID_ITEM_RECEBIMENTO_GADO = %1")
+                                   .arg(item))
+                            .toInt();
     exec(QStringLiteral("UPDATE \"vorna_pec.lote_abate_pesagem\" SET tipo_pesagem = 'E' WHERE "
-                        "id_item_recebimento_gado = %1 AND numero_curral = '21'")
+                        "id_lote_abate_pesagem = (SELECT MAX(id_lote_abate_pesagem) FROM "
+                        "\"vorna_pec.lote_abate_pesagem\" WHERE id_item_recebimento_gado = %1)")
              .arg(item));
-    EXPECT_EQ(pen(item, "21"), (std::vector<qint64>{0, 0, 0, 5}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT QUANTIDADE || '/' || QUANTIDADE_EMERGENCIA FROM "
+                                    "VORNA_PEC.LOTE_ABATE_CURRAL WHERE ID_ITEM_RECEBIMENTO_GADO = %1")
+                         .arg(item))
+                  .toString(),
+              QStringLiteral("%1/%2").arg(live - head).arg(head));
 }
 
 // ---- the whole road ------------------------------------------------------------------------------
