@@ -451,8 +451,13 @@ void TF_RecebimentoGadoDetalheRecebimentoPesagem::B_ConfirmaClick() {
         // The weight confirmed is the one the scale allows now, never an older display.
         NumEditPeso->setText(br().toString(c.reading.weight - tara(), 'f', 2));
     }
-    // 3. The item is stored before its weighings.
+    // 3. The item is stored before its weighings (and cannot be without its species).
     if (MainTable->state() == db::DataSet::State::Insert) {
+        if (number(MainTable->value(QStringLiteral("Código Espécie"))) == 0) {
+            m_captura.reset();
+            if (DBEdit1->isEnabled()) DBEdit1->setFocus(Qt::OtherFocusReason);
+            recusa(QStringLiteral("Espécie não informada!"));
+        }
         ExecutaOnExit();
         Grava();
         Altera();

@@ -380,8 +380,19 @@ TEST_F(ReceiptWeighingTest, GridEditsKeepAutomaticWeightsAndRecountTheHead) {
 }
 
 TEST_F(ReceiptWeighingTest, AnUnknownSpeciesIsRefusedLikeAnInactiveOne) {
+    exec(QStringLiteral("UPDATE \"vorna_rh.funcionario\" SET permite_pesomanual_recebimento = 1"));
     const qint64 receipt = storedReceipt();
     weigh(receipt, true, [&](Janela& w) {
+        // A new item without its species is not stored, nor its first batch.
+        set(*w.MainTable, QStringLiteral("Código Espécie"), db::Value());
+        w.DBEdit1Exit();
+        w.CheckBoxManual->click();
+        w.NumEditPeso->setText(QStringLiteral("350"));
+        dialogs->clear();
+        batch(w, "2", 1);
+        EXPECT_EQ(lastMessage(), QStringLiteral("Espécie não informada!"));
+        EXPECT_EQ(w.MainTable->state(), db::DataSet::State::Insert);
+        EXPECT_EQ(itemOf(receipt), 0);
         dialogs->clear();
         set(*w.MainTable, QStringLiteral("Código Espécie"), 987);
         vorna::runGuarded(&w, [&] { w.DBEdit1Exit(); });
@@ -580,31 +591,48 @@ TEST_F(ReceiptWeighingTest, TheDemoItemOpensWithItsWeighingsAndPens) {
 // ---- the whole road ------------------------------------------------------------------------------
 
 TEST_F(ReceiptWeighingTest, AClerkWeighsThreeBatchesIntoPensAndSeesThemAllocated) {
-    Pty& scale = plugScale();
-    // The demo's station of company 1 asks for the scale back at zero between captures.
+    // The virtual scale on a serial line: three loads, the scale empty between them, over and
+    // over; the demo's station of company 1 asks for the scale back at zero between captures.
+    const QString sim = QStringLiteral(VORNA_SCALE_SIM);
+    ASSERT_TRUE(QFile::exists(sim)) << sim.toStdString();
+    QProcess server;
+    server.start(sim, {QStringLiteral("serve"), QStringLiteral("--serial"), QStringLiteral("--interval"),
+                       QStringLiteral("40"), QStringLiteral("--script"),
+                       QStringLiteral("steady:0x15,swing:2450~40x5,steady:2450x40,steady:0x15,steady:1470x40,"
+                                      "steady:0x15,steady:420x40")});
+    ASSERT_TRUE(server.waitForReadyRead(5000));
+    const QString port = QString::fromLocal8Bit(server.readLine()).trimmed();
+    ASSERT_TRUE(port.startsWith(QStringLiteral("/dev/"))) << port.toStdString();
+    plugScale();
+    work.setPorts({{QStringLiteral("COM1"), port}});
     station.id_parametro_balanca = 1;
     const qint64 receipt = storedReceipt();
     QStringList grid;
     weigh(receipt, true, [&](Janela& w) {
         struct Batch {
-            const char* peso;
+            double peso;
             const char* curral;
             int cabecas;
             QRadioButton* tipo;
         };
         const Batch batches[] = {
-            {"002450", "14", 5, w.rbVivos}, {"001470", "15", 3, w.rbVivos}, {"000420", "15", 1, w.rbMortos}};
+            {2450, "14", 5, w.rbVivos}, {1470, "15", 3, w.rbVivos}, {420, "15", 1, w.rbMortos}};
         for (const Batch& b : batches) {
             SCOPED_TRACE(b.peso);
-            ASSERT_TRUE(show(w, scale, "E", "000000")); // the scale empty between batches
-            ASSERT_TRUE(show(w, scale, "I", b.peso));
-            ASSERT_TRUE(show(w, scale, "E", b.peso));
+            ASSERT_TRUE(weighing::test::waitUntil(
+                [&] {
+                    return w.balanca().captureAllowed() && w.balanca().lastReading().weight == b.peso &&
+                           w.retornoZero().captureAllowed();
+                },
+                15000));
             EXPECT_TRUE(w.LedConfirma->styleSheet().contains(QStringLiteral("#00ff00")));
             dialogs->clear();
             batch(w, b.curral, b.cabecas, b.tipo);
             EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join(u'|').toStdString();
         }
         // A second capture of the last load without the scale at zero is refused.
+        ASSERT_TRUE(weighing::test::waitUntil(
+            [&] { return w.balanca().captureAllowed() && w.balanca().lastReading().weight == 420; }, 15000));
         dialogs->clear();
         batch(w, "16", 1);
         EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("A balança não voltou a zero")))
@@ -624,14 +652,16 @@ TEST_F(ReceiptWeighingTest, AClerkWeighsThreeBatchesIntoPensAndSeesThemAllocated
         EXPECT_EQ(w.lblTotalVivos->text(), QStringLiteral("8"));
         EXPECT_EQ(w.lblTotalMortos->text(), QStringLiteral("1"));
         EXPECT_EQ(w.lblTotalPesoVivo->text(), QStringLiteral("3.920,00"));
-        // The pen's mark goes with it (a check box in the grid).
+        // The pen's mark, a check box in the grid, goes with it.
         a.first();
-        vorna::runGuarded(&w, [&] {
-            a.edit();
-            set(a, QStringLiteral("SITUACAO"), QStringLiteral("R"));
-            a.post();
-        });
+        const int coluna = w.DBGridAlocacao->sectionOf(QStringLiteral("SITUACAO"));
+        ASSERT_GE(coluna, 0);
+        w.DBGridAlocacao->model()->setData(w.DBGridAlocacao->model()->index(0, coluna), QStringLiteral("R"),
+                                           Qt::EditRole);
+        ASSERT_TRUE(weighing::test::waitUntil([&] { return !a.updatesPending() && !editingState(a); }));
     });
+    server.terminate();
+    server.waitForFinished(3000);
     EXPECT_EQ(grid, (QStringList{QStringLiteral("14:5/0"), QStringLiteral("15:3/1")}));
     EXPECT_EQ(itemQuantity(itemOf(receipt)), 9);
     EXPECT_EQ(
