@@ -7,6 +7,7 @@
 // The plant is VORNA_BENCH_PLANT when set; otherwise the synthetic plant of VORNA_BENCH_YEARS
 // years (5 unless set) beside this program, generated on the first run of either receiving
 // benchmark. The order is added to the plant once.
+#include "../BareStatement.h"
 #include "../MedianReporter.h"
 #include "db/Connection.h"
 #include "frame/DatabaseComponent.h"
@@ -264,24 +265,7 @@ void BM_DetailBare(benchmark::State& state) {
                 const int index = sqlite3_bind_parameter_index(st, bind.constData());
                 if (index > 0) sqlite3_bind_double(st, index, value.toDouble());
             }
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                ++rows;
-                for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
-                    switch (sqlite3_column_type(st, c)) {
-                    case SQLITE_INTEGER:
-                        benchmark::DoNotOptimize(sqlite3_column_int64(st, c));
-                        break;
-                    case SQLITE_FLOAT:
-                        benchmark::DoNotOptimize(sqlite3_column_double(st, c));
-                        break;
-                    case SQLITE_TEXT:
-                        benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                        break;
-                    default:
-                        break;
-                    }
-                }
-            }
+            rows += vorna::bench::readAllRows(st);
             sqlite3_finalize(st);
         }
     }

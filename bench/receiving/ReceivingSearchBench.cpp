@@ -6,6 +6,7 @@
 //   receiving_search_ms : median wall time of the window's search, in milliseconds.
 // The plant is VORNA_BENCH_PLANT when set; otherwise a synthetic plant of VORNA_BENCH_YEARS
 // years (5 unless set) is generated once beside this program and kept for later runs.
+#include "../BareStatement.h"
 #include "../MedianReporter.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
@@ -120,24 +121,7 @@ void BM_SearchBare(benchmark::State& state) {
             sqlite3_reset(st);
             sqlite3_bind_double(st, sqlite3_bind_parameter_index(st, ":ID_LINHA_PRODUCAO"), double(p.line));
             sqlite3_bind_double(st, sqlite3_bind_parameter_index(st, ":DATA_ABATE"), p.day);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                ++rows;
-                for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
-                    switch (sqlite3_column_type(st, c)) {
-                    case SQLITE_INTEGER:
-                        benchmark::DoNotOptimize(sqlite3_column_int64(st, c));
-                        break;
-                    case SQLITE_FLOAT:
-                        benchmark::DoNotOptimize(sqlite3_column_double(st, c));
-                        break;
-                    case SQLITE_TEXT:
-                        benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                        break;
-                    default:
-                        break;
-                    }
-                }
-            }
+            rows += vorna::bench::readAllRows(st);
         }
     }
     for (sqlite3_stmt* st : prepared)

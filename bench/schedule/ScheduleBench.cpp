@@ -11,7 +11,9 @@
 // The plant is VORNA_BENCH_PLANT when set; otherwise a synthetic plant of VORNA_BENCH_YEARS
 // years (5 unless set) is generated once beside this program and kept for later runs. A plant
 // without a planned 400-lot day gets one added.
+#include "../BareStatement.h"
 #include "../MedianReporter.h"
+#include "SchedulePlant.h"
 #include "db/Connection.h"
 #include "frame/DatabaseComponent.h"
 #include "schedule/AlteraEscalaAbateSql.h"
@@ -33,80 +35,14 @@
 
 namespace {
 
-int years() {
-    return qEnvironmentVariableIsSet("VORNA_BENCH_YEARS") ? qEnvironmentVariableIntValue("VORNA_BENCH_YEARS")
-                                                          : 5;
-}
-
-QString plantPath() {
-    const QString given = qEnvironmentVariable("VORNA_BENCH_PLANT");
-    if (!given.isEmpty()) return given;
-    return QDir(QStringLiteral(VORNA_BENCH_DIR))
-        .filePath(QStringLiteral("planta-sintetica-%1anos-escala.db").arg(years()));
-}
-
-// The first planned day with at least 400 lots on line 1.
-double bigDay(db::Connection& c) {
-    const db::Value d = server::nativeScalar(
-        c,
-        QStringLiteral(
-            "SELECT l.data FROM \"vorna_pec.lote_abate\" l JOIN \"vorna_pec.ordem_compra_gado\" o "
-            "ON o.id_ordem_compra_gado = l.id_ordem_compra_gado WHERE o.id_linha_producao = 1 "
-            "AND l.data_fechamento IS NULL GROUP BY l.data HAVING COUNT(*) >= 400 ORDER BY l.data LIMIT 1"));
-    return d.isNull() ? 0.0 : d.toDouble();
-}
-
-// The local clock standing on the planned day, so that the window opens on it.
-class FixedClock : public vorna::Clock {
-public:
-    explicit FixedClock(QDateTime now) : m_now(std::move(now)) {}
-    QDateTime now() const override { return m_now; }
-    void wait(int ms) override { m_now = m_now.addMSecs(ms); }
-
-private:
-    QDateTime m_now;
-};
-
-struct Bench {
-    std::unique_ptr<vorna::DatabaseComponent> component;
+struct Bench : vorna::bench::SchedulePlant {
     std::unique_ptr<schedule::TF_AlteraEscalaAbate> window;
-    double day = 0;
-    db::Connection& conn() { return component->connection(); }
 };
 
 Bench& bench() {
     static Bench b = [] {
         Bench made;
-        const QString path = plantPath();
-        {
-            const bool exists = QFileInfo::exists(path);
-            auto c = db::Connection::open(path);
-            server::install(*c);
-            if (!exists) {
-                std::fprintf(stderr, "generating a %d-year synthetic plant in %s ...\n", years(),
-                             qPrintable(path));
-                server::SyntheticOptions o;
-                o.days = years() * 365;
-                o.scheduleDays = 1;
-                const auto report = server::generateSyntheticPlant(*c, o);
-                std::fprintf(stderr, "%lld rows in %.1f s\n", static_cast<long long>(report.rows),
-                             report.seconds);
-            } else if (bigDay(*c) == 0) {
-                server::SyntheticOptions o;
-                o.scheduleDays = 1;
-                server::generateScheduleDays(*c, o);
-            }
-        }
-        made.component = std::make_unique<vorna::DatabaseComponent>();
-        made.component->setParams({QStringLiteral("SERVER NAME=") + path});
-        made.component->open();
-        server::InstallOptions options;
-        options.createOrUpgrade = false;
-        server::install(made.conn(), options);
-        made.conn().setSessionValue(QStringLiteral("EMPRESA"), db::Value(1));
-        made.day = bigDay(made.conn());
-        vorna::installClock(
-            std::make_unique<FixedClock>(QDateTime(db::fromDayNumber(made.day).date(), QTime(5, 0))));
+        static_cast<vorna::bench::SchedulePlant&>(made) = vorna::bench::openSchedulePlant();
         made.window = std::make_unique<schedule::TF_AlteraEscalaAbate>();
         made.window->show();
         return made;
@@ -152,28 +88,8 @@ void BM_RefreshBare(benchmark::State& state) {
     for (auto _ : state) {
         for (sqlite3_stmt* st : prepared) {
             sqlite3_reset(st);
-            for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i) {
-                const auto it = values.find(sqlite3_bind_parameter_name(st, i));
-                sqlite3_bind_double(st, i, it == values.end() ? 0.0 : it->second);
-            }
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                ++rows;
-                for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
-                    switch (sqlite3_column_type(st, c)) {
-                    case SQLITE_INTEGER:
-                        benchmark::DoNotOptimize(sqlite3_column_int64(st, c));
-                        break;
-                    case SQLITE_FLOAT:
-                        benchmark::DoNotOptimize(sqlite3_column_double(st, c));
-                        break;
-                    case SQLITE_TEXT:
-                        benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                        break;
-                    default:
-                        break;
-                    }
-                }
-            }
+            vorna::bench::bindByName(st, values);
+            rows += vorna::bench::readAllRows(st);
         }
     }
     for (sqlite3_stmt* st : prepared)
@@ -232,7 +148,7 @@ int main(int argc, char** argv) {
     QApplication app(qargc, qargv);
     benchmark::Initialize(&argc, argv);
     Bench& b = bench();
-    std::printf("plant %s, line 1, day %s, %d lots\n", qPrintable(plantPath()),
+    std::printf("plant %s, line 1, day %s, %d lots\n", qPrintable(vorna::bench::schedulePlantPath()),
                 qPrintable(db::fromDayNumber(b.day).date().toString(QStringLiteral("dd/MM/yyyy"))),
                 b.window->MainTable->recordCount());
     RatioReporter reporter;

@@ -334,7 +334,12 @@ TEST(ProductionPrinting, SalvarPdfWritesTheReportWithoutAPrinterDriver) {
             auto* dialog = visibleDialog<QFileDialog>();
             if (!dialog) return false;
             proposed = dialog->selectedFiles().value(0);
-            dialog->selectFile(pdf);
+            // The user types the whole path in the name field. selectFile() is not used: it
+            // changes the dialog's folder, and a folder listing still loading from an earlier
+            // dialog may put the proposed name back before the click.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            EXPECT_NE(name, nullptr);
+            if (name) name->setText(pdf);
             // The user's "Save" (Salvar) button.
             auto* buttons = dialog->findChild<QDialogButtonBox*>();
             QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;

@@ -481,7 +481,7 @@ TEST_F(ReceiptTest, ChecksOfTheReceiptInTheirOrder) {
         EXPECT_TRUE(e.keptInEdit);
         EXPECT_TRUE(receipt(id).empty());
         ASSERT_FALSE(dialogs->messages().empty());
-        const auto& m = dialogs->messages()[0];
+        const ScriptedDialogs::Shown m = dialogs->messages()[0];
         EXPECT_EQ(m.text, QString::fromUtf8(c.message));
         EXPECT_EQ(m.icon, c.icon);
         EXPECT_EQ(m.caption, c.titled ? kAtencao : QString());

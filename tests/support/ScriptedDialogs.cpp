@@ -13,7 +13,7 @@ namespace vorna::test {
 
 Dialogs::Button ScriptedDialogs::message(const QString& text, Icon icon, unsigned buttons,
                                          const QString& caption) {
-    m_shown.push_back({Shown::Kind::Message, text, icon, buttons, caption, {}});
+    record({Shown::Kind::Message, text, icon, buttons, caption, {}});
     if (!m_answers.empty()) {
         const Button b = m_answers.front();
         m_answers.pop_front();
@@ -38,7 +38,7 @@ Dialogs::ModalResult ScriptedDialogs::showModal(QWidget* window) {
         else if (auto* te = window->findChild<QTextEdit*>())
             s.detail = te->toPlainText();
     }
-    m_shown.push_back(s);
+    record(s);
     ModalScript script;
     if (!m_scripts.empty()) {
         script = std::move(m_scripts.front());
@@ -94,18 +94,16 @@ bool ScriptedDialogs::inputText(const QString& caption, const QString& prompt, Q
     return ok;
 }
 
-std::vector<ScriptedDialogs::Shown> ScriptedDialogs::messages() const {
-    std::vector<Shown> r;
-    for (const Shown& s : m_shown)
-        if (s.kind == Shown::Kind::Message) r.push_back(s);
-    return r;
+void ScriptedDialogs::record(const Shown& s) {
+    m_shown.push_back(s);
+    if (s.kind == Shown::Kind::Message) m_messages.push_back(s);
+    if (s.kind == Shown::Kind::Modal) m_modals.push_back(s);
 }
 
-std::vector<ScriptedDialogs::Shown> ScriptedDialogs::modals() const {
-    std::vector<Shown> r;
-    for (const Shown& s : m_shown)
-        if (s.kind == Shown::Kind::Modal) r.push_back(s);
-    return r;
+void ScriptedDialogs::clear() {
+    m_shown.clear();
+    m_messages.clear();
+    m_modals.clear();
 }
 
 ScopedScriptedDialogs::ScopedScriptedDialogs() {

@@ -54,13 +54,19 @@ public:
     }
 
     const std::vector<Shown>& shown() const { return m_shown; }
-    std::vector<Shown> messages() const;
+    // Kept as lists of their own (not filtered copies), so that a test may hold references
+    // and iterators into them while it reads.
+    const std::vector<Shown>& messages() const { return m_messages; }
     int printerSetups() const;
-    std::vector<Shown> modals() const;
-    void clear() { m_shown.clear(); }
+    const std::vector<Shown>& modals() const { return m_modals; }
+    void clear();
 
 private:
+    void record(const Shown& s);
+
     std::vector<Shown> m_shown;
+    std::vector<Shown> m_messages;
+    std::vector<Shown> m_modals;
     std::deque<Button> m_answers;
     std::deque<ModalScript> m_scripts;
     std::deque<std::pair<bool, QString>> m_inputs;

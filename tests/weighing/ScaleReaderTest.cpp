@@ -262,6 +262,9 @@ TEST_F(ReaderTest, ALostSerialPortIsClosedReportedOnceAndReadAgainWhenItComesBac
     Events events;
     events.watch(reader);
     reader.setReconnectInterval(50);
+    // Far beyond the test's own length: a slow machine must not add a silence of its own to
+    // the statuses checked below.
+    reader.setSilenceLimit(60000);
     reader.setParameters(p);
     ASSERT_TRUE(reader.open());
     first->write(frame("E", "005000"));

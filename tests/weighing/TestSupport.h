@@ -186,8 +186,9 @@ private:
     QtMessageHandler m_previous;
 };
 
-// Runs the event loop until `done` holds or `ms` pass.
-inline bool waitUntil(const std::function<bool()>& done, int ms = 3000) {
+// Runs the event loop until `done` holds or `ms` pass. The default is generous: a loaded
+// machine (a parallel test run, a build beside it) may take seconds to schedule the reader.
+inline bool waitUntil(const std::function<bool()>& done, int ms = 10000) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
