@@ -7,6 +7,7 @@
 #include "receiving/TF_RecebimentoGado.h"
 #include "receiving/TF_RecebimentoGadoDetalhePesagem.h"
 #include "receiving/TF_RecebimentoGadoDetalheRecebimento.h"
+#include "receiving/TF_RecebimentoGadoDetalheRecebimentoPesagem.h"
 #include "receiving/TF_RecebimentoGadoFechamento.h"
 
 namespace receiving {
@@ -21,6 +22,9 @@ void registerWindows() {
     registerChildWindow(child::kPesagem,
                         [](QWidget* owner) { return new TF_RecebimentoGadoDetalhePesagem(owner); });
     registerReceiptEntryWindow();
+    registerChildWindow(QStringLiteral("TF_RecebimentoGadoDetalheRecebimentoPesagem"), [](QWidget* owner) {
+        return new TF_RecebimentoGadoDetalheRecebimentoPesagem(owner);
+    });
     registerChildWindow(child::kNotaFiscalProdutor,
                         [](QWidget* owner) { return new TF_OrdemCompraDetalheNFP(owner); });
 }

@@ -5,6 +5,7 @@
 #include "server/DemoProducerInvoices.h"
 #include "server/DemoReceiptClosing.h"
 #include "server/DemoReceiptEntry.h"
+#include "server/DemoReceiptWeighing.h"
 #include "server/DemoReceivingDetail.h"
 #include "server/DemoSchedule.h"
 #include "server/DemoScheduleClosing.h"
@@ -745,6 +746,7 @@ DemoInfo buildDemoPlant(db::Connection& conn, const DemoOptions& options) {
     addDemoScheduleReports(conn, today);
     // Keys taken above by hand: the sequences go on after them.
     syncSequences(conn);
+    addReceiptWeighingDemo(conn);
     info.rows = L.rows();
     tx.commit();
 

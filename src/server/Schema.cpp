@@ -1,5 +1,6 @@
 #include "server/Schema.h"
 
+#include "server/ReceiptWeighingPackages.h"
 #include "server/ServerState.h"
 
 #include <QFileInfo>
@@ -408,6 +409,10 @@ void applyStep(db::Connection& conn, int version) {
         break;
     case 9:
         conn.executeNative(QString::fromUtf8(kInacTablesV9));
+        break;
+    case 10:
+        // The pen lots follow the receipt weighings (ReceiptWeighingPackages.cpp).
+        conn.executeNative(QString::fromUtf8(detail::kReceiptWeighingTriggersV10));
         break;
     default:
         throw db::DatabaseError(QStringLiteral("Versão de esquema desconhecida: %1").arg(version));

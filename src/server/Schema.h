@@ -9,7 +9,7 @@ namespace server {
 
 // The plant file's schema version this program writes. A file made by an older program is
 // brought forward step by step, in place; a file from a newer program is refused.
-inline constexpr int kSchemaVersion = 9;
+inline constexpr int kSchemaVersion = 10;
 inline constexpr int kIntegrationSchemaVersion = 1;
 
 // Creates the schema of an empty plant file, or upgrades an older one in place (never
