@@ -42,10 +42,11 @@ using schedule::TF_AlteraEscalaAbateDetalhe;
 // receipts need the documentation check; nothing received yet.
 constexpr qint64 kOrdem = 4;
 
-// The truck on the scale (a frame every 20 ms): moving, then 45 t for six seconds, however
-// slowly the clerk gets to the gross weight; the scale back at zero; the empty truck at 17.5 t.
+// The truck on the scale (a frame every 20 ms): moving, then 45 t for two seconds; the scale
+// back at zero; the empty truck at 17.5 t for two seconds; and again, so that a clerk who misses
+// a weight takes it on the next round instead of waiting for a slow one.
 inline QString truckOnTheScale() {
-    return QStringLiteral("swing:45000~30x10,steady:45000x300,steady:0x50,steady:17500x100000");
+    return QStringLiteral("swing:45000~30x10,steady:45000x100,steady:0x25,steady:17500x100");
 }
 
 // One batch of an item driven onto the scale: its pen ("Local"), its head and what the scale
