@@ -475,7 +475,8 @@ void registerSchedulePackages(db::Connection& conn) {
                     c,
                     QStringLiteral(
                         "SELECT ir.id_especie_gado, SUM(lc.quantidade), "
-                        "       SUM((SELECT COALESCE(SUM(p.peso - COALESCE(p.tara, 0)), 0) "
+                        // A weighing's PESO is already net of its tare.
+                        "       SUM((SELECT COALESCE(SUM(p.peso), 0) "
                         "              FROM \"vorna_pec.lote_abate_pesagem\" p "
                         "             WHERE p.id_lote_abate_curral = lc.id_lote_abate_curral)), "
                         "       (SELECT AVG(io.valor_unitario) FROM \"vorna_pec.item_ordem_compra_gado\" io "

@@ -5,7 +5,9 @@
 #include "reports/TextReport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTabWidget>
+#include <functional>
 
 namespace receiving::test {
 
@@ -491,6 +493,37 @@ TEST_F(EntradaTest, TicketLayoutsPrintTheWeighingAndThePens) {
             EXPECT_FALSE(text.contains(QStringLiteral("Peso Liquido")));
         }
     }
+}
+
+// A receipt opened with "Altera" and only printed has nothing to save: closing the entry asks
+// no question.
+TEST_F(EntradaTest, PrintingTheTicketOfAnOpenedReceiptLeavesNothingToSave) {
+    const db::QueryResult r = rows(QStringLiteral(
+        "SELECT R.ID_RECEBIMENTO_GADO, R.ID_ORDEM_COMPRA_GADO FROM VORNA_PEC.RECEBIMENTO_GADO R "
+        "WHERE R.ID_PESAGEM_GADO IS NOT NULL AND R.DATA_FECHAMENTO IS NULL ORDER BY R.ID_RECEBIMENTO_GADO"));
+    ASSERT_FALSE(r.empty());
+    const qint64 receipt = r.rows[0][0].toInt(), order = r.rows[0][1].toInt();
+    const QString printer = work.file(QStringLiteral("lpt1.prn"));
+    work.setPorts({{QStringLiteral("LPT1"), printer}});
+    const struct {
+        const char* what;
+        std::function<void(Entrada&)> act;
+    } cases[] = {
+        {"nothing", [](Entrada&) {}},
+        {"raw ticket",
+         [&](Entrada& w) {
+             dialogs->answerPrinterSetup(true);
+             w.SpeedButton8->click();
+         }},
+        {"preview", [](Entrada& w) { w.VisualizarTicket(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        changeEntry(order, receipt, c.act);
+        for (const auto& m : dialogs->messages())
+            EXPECT_NE(m.text, QStringLiteral("Dados alterados. Deseja gravar o registro?"));
+    }
+    EXPECT_TRUE(QFileInfo(printer).size() > 0) << "the raw ticket reached the printer file";
 }
 
 } // namespace receiving::test

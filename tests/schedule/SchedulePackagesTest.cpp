@@ -228,11 +228,12 @@ TEST_F(SchedulePackagesTest, ProposedLotNumbers) {
 }
 
 TEST_F(SchedulePackagesTest, LotPricesFollowThePensAndGoBackWithTheCallersTransaction) {
+    // The weighings as the batch weighing stores them: PESO net, TARA beside it (priced once).
     const int64_t lot = addLot({.heads = {{1, 12}, {2, 8}}, .chegada = at(testDay() - 1, 8)});
     exec(QStringLiteral(
              "INSERT INTO \"vorna_pec.lote_abate_pesagem\"(id_lote_abate_pesagem, id_item_recebimento_gado, "
              "id_lote_abate_curral, quantidade, peso, tara) SELECT 900000 + id_lote_abate_curral, "
-             "id_item_recebimento_gado, id_lote_abate_curral, quantidade, quantidade * 500 + 850, 850 "
+             "id_item_recebimento_gado, id_lote_abate_curral, quantidade, quantidade * 500, 850 "
              "FROM \"vorna_pec.lote_abate_curral\" WHERE id_lote_abate = %1")
              .arg(lot));
     const QString update = QStringLiteral("vorna_pec.pkg_lote_abate_curral.atualiza_lote_abate_preco(:p_id_"
