@@ -178,6 +178,14 @@ TEST_F(DayAtThePlant, FromTheTruckScaleToTheClosedSchedule) {
                    .arg(receipt)),
         (QStringList{QStringLiteral("1:C01:6:2712.00:V:0"), QStringLiteral("1:C01:4:1796.00:V:0"),
                      QStringLiteral("1:C02:8:3620.00:V:0"), QStringLiteral("4:C03:2:1386.00:V:0")}));
+    // The two lots' price rows carry the head and the live weight of their pens' batches.
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT CASE id_lote_abate WHEN %1 THEN 'L1' ELSE 'L2' END || ':' || "
+                              "id_especie_gado || ':' || quantidade || ':' || printf('%.2f', peso) FROM "
+                              "\"vorna_pec.lote_abate_preco\" WHERE id_lote_abate IN (%1, %2) ORDER BY 1")
+                   .arg(first)
+                   .arg(second)),
+        (QStringList{QStringLiteral("L1:1:18:8128.00"), QStringLiteral("L2:4:2:1386.00")}));
     // The producer's invoice with its key; the accepted documentation check.
     EXPECT_EQ(scalar(QStringLiteral("SELECT chave_acesso FROM \"vorna_pec.nota_fiscal_produtor\" WHERE "
                                     "numero_nota_fiscal_produtor = 880101 AND id_ordem_compra_gado = %1")
