@@ -13,13 +13,16 @@
 #include "receiving/TF_RecebimentoGado.h"
 #include "receiving/TF_RecebimentoGadoDetalhe.h"
 #include "receiving/TF_RecebimentoGadoDetalheRecebimento.h"
-#include "receiving/TF_RecebimentoGadoDetalheRecebimentoDetalhe.h"
+#include "receiving/TF_RecebimentoGadoDetalheRecebimentoPesagem.h"
 #include "schedule/TF_AlteraEscalaAbate.h"
 #include "schedule/TF_AlteraEscalaAbateDetalhe.h"
 #include "schedule/TF_SelTipoEscalaAbate.h"
 #include "weighing/ScaleReader.h"
+#include "weighing/ZeroReturnGuard.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSerialPort>
@@ -32,7 +35,6 @@ namespace e2e {
 using receiving::TF_RecebimentoGado;
 using receiving::TF_RecebimentoGadoDetalhe;
 using Entrada = receiving::TF_RecebimentoGadoDetalheRecebimento;
-using Item = receiving::TF_RecebimentoGadoDetalheRecebimentoDetalhe;
 using schedule::TF_AlteraEscalaAbate;
 using schedule::TF_AlteraEscalaAbateDetalhe;
 
@@ -40,21 +42,43 @@ using schedule::TF_AlteraEscalaAbateDetalhe;
 // receipts need the documentation check; nothing received yet.
 constexpr qint64 kOrdem = 4;
 
-// The truck on the scale (a frame every 20 ms): moving, then 45 t for six seconds, however
-// slowly the clerk gets to the gross weight; the scale back at zero; the empty truck at 17.5 t.
+// The truck on the scale (a frame every 20 ms): moving, then 45 t for two seconds; the scale
+// back at zero; the empty truck at 17.5 t for two seconds; and again, so that a clerk who misses
+// a weight takes it on the next round instead of waiting for a slow one.
 inline QString truckOnTheScale() {
-    return QStringLiteral("swing:45000~30x10,steady:45000x300,steady:0x50,steady:17500x100000");
+    return QStringLiteral("swing:45000~30x10,steady:45000x100,steady:0x25,steady:17500x100");
 }
 
-struct Pen {
+// One batch of an item driven onto the scale: its pen ("Local"), its head and what the scale
+// shows for them.
+struct Batch {
     const char* curral;
     int vivos;
+    double peso;
 };
 struct ItemPlan {
     int especie;
     int cabecas;
-    std::vector<Pen> pens;
+    std::vector<Batch> lotes;
 };
+
+// What order 4 bought, as it comes off the truck: 18 steers (species 1) in three batches, two
+// into pen C01 and one into C02, and 2 bulls (species 4) in one batch into C03.
+inline std::vector<ItemPlan> order4Items() {
+    return {{1, 18, {{"C01", 6, 2712}, {"C01", 4, 1796}, {"C02", 8, 3620}}}, {4, 2, {{"C03", 2, 1386}}}};
+}
+
+// The items' batches on the scale (a frame every 20 ms), in the order the clerk weighs them,
+// the scale empty before each (the station asks for it back at zero between captures), over and
+// over. The scale stays empty for the first 2.4 s, while the receipt entry finds it again.
+inline QString batchesOnTheScale(const std::vector<ItemPlan>& items) {
+    QStringList steps;
+    for (const ItemPlan& item : items)
+        for (const Batch& b : item.lotes)
+            steps << QStringLiteral("steady:0x%1").arg(steps.isEmpty() ? 120 : 15)
+                  << QStringLiteral("steady:%1x40").arg(b.peso);
+    return steps.join(u',');
+}
 
 class Clerk : public PlantDay {
 protected:
@@ -137,32 +161,57 @@ protected:
             [&] { return w.balanca().captureAllowed() && w.balanca().lastReading().weight == weight; }, ms);
     }
 
-    // Includes the receipt's items with their pens.
-    //
-    // The items go through the window the receipt entry opens for them (today the plain item
-    // window); the weighing in batches into pens replaces this one step.
+    // Weighs the receipt's items in batches into pens, in the window the receipt entry opens for
+    // them on a line that weighs per item: the species, then each batch as the scale shows it
+    // steady (the scale back at zero between two), its pen and head, "(F5) Confirma"; "&Grava".
     void includeItems(Entrada& w, const std::vector<ItemPlan>& items) {
+        using Pesagem = receiving::TF_RecebimentoGadoDetalheRecebimentoPesagem;
+        bool first = true;
         for (const ItemPlan& plan : items) {
+            SCOPED_TRACE(plan.especie);
             bool closed = false;
             onModal([&](QWidget* window) {
-                auto& item = as<Item>(window);
-                db::DataSet& q = *item.MainTable;
-                set(q, QStringLiteral("Código Espécie"), plan.especie);
-                item.DBEdit1Exit();
-                set(q, QStringLiteral("Quantidade"), plan.cabecas);
-                for (const Pen& p : plan.pens) {
-                    item.SpeedButton4->trigger();
-                    set(*item.Q_Curral, QStringLiteral("Número Curral"), QString::fromLatin1(p.curral));
-                    set(*item.Q_Curral, QStringLiteral("Quantidade"), p.vivos);
-                    set(*item.Q_Curral, QStringLiteral("QUANTIDADE_MORTO"), 0);
-                    item.Q_Curral->post();
+                auto& item = as<Pesagem>(window);
+                if (std::exchange(first, false)) {
+                    // The truck has left the scale and the animals come onto it: the
+                    // window's reader finds the scale again after the indicator's restart.
+                    const QDateTime plugged = QDateTime::currentDateTime();
+                    ASSERT_TRUE(scale->plug(batchesOnTheScale(items)));
+                    ASSERT_TRUE(weighing::test::waitUntil(
+                        [&] {
+                            return item.balanca().status() == weighing::ScaleReader::Status::Live &&
+                                   item.balanca().lastReadingAt() > plugged;
+                        },
+                        15000))
+                        << item.lbStatusBalanca->text().toStdString();
                 }
-                snap(&item, "06-itens-e-currais");
+                set(*item.MainTable, QStringLiteral("Código Espécie"), plan.especie);
+                item.DBEdit1Exit();
+                for (const Batch& b : plan.lotes) {
+                    SCOPED_TRACE(b.curral);
+                    ASSERT_TRUE(weighing::test::waitUntil(
+                        [&] {
+                            return item.balanca().captureAllowed() &&
+                                   item.balanca().lastReading().weight == b.peso &&
+                                   item.retornoZero().captureAllowed();
+                        },
+                        15000))
+                        << item.lbStatusBalanca->text().toStdString();
+                    type(item.edtLocal, QString::fromLatin1(b.curral));
+                    type(item.NumEditQuantidade, QString::number(b.vivos));
+                    item.rbVivos->setChecked(true);
+                    const qsizetype shown = dialogs->messages().size();
+                    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+                    item.FormKeyPress(&f5);
+                    ASSERT_EQ(dialogs->messages().size(), shown) << shownSoFar().toStdString();
+                }
+                EXPECT_EQ(item.MainTable->value(QStringLiteral("Quantidade")).toInt(), plan.cabecas);
+                if (plan.especie == items.front().especie) snap(&item, "06-pesagem-dos-itens");
                 click(&item, "B_Grava");
                 closed = !item.isVisible();
             });
             w.SpeedButton4->trigger();
-            EXPECT_TRUE(closed) << plan.especie;
+            EXPECT_TRUE(closed) << shownSoFar().toStdString();
         }
     }
 

@@ -15,8 +15,7 @@ class DayAtThePlant : public Clerk {};
 TEST_F(DayAtThePlant, FromTheTruckScaleToTheClosedSchedule) {
     // The truck: 45 t on the scale, moving before it settles; then the empty truck at 17.5 t.
     ASSERT_TRUE(scale->plug(truckOnTheScale()));
-    // What order 4 bought: 18 steers (species 1) and 2 bulls (species 4).
-    const std::vector<ItemPlan> items = {{1, 18, {{"C01", 10}, {"C02", 8}}}, {4, 2, {{"C03", 2}}}};
+    const std::vector<ItemPlan> items = order4Items();
 
     // ---- receiving ----
     TF_RecebimentoGado& list = receivingList();
@@ -166,6 +165,27 @@ TEST_F(DayAtThePlant, FromTheTruckScaleToTheClosedSchedule) {
                    .arg(first)
                    .arg(second)),
         (QStringList{QStringLiteral("C01:10:L1"), QStringLiteral("C02:8:L1"), QStringLiteral("C03:2:L2")}));
+    // The batches as the scale weighed them, each in its pen lot: "species:pen:head:kg:kind:manual".
+    EXPECT_EQ(
+        column(QStringLiteral(
+                   "SELECT i.id_especie_gado || ':' || lc.numero_curral || ':' || p.quantidade || ':' || "
+                   "printf('%.2f', p.peso) || ':' || p.tipo_pesagem || ':' || p.manual FROM "
+                   "\"vorna_pec.lote_abate_pesagem\" p JOIN \"vorna_pec.item_recebimento_gado\" i ON "
+                   "i.id_item_recebimento_gado = p.id_item_recebimento_gado JOIN "
+                   "\"vorna_pec.lote_abate_curral\" lc ON lc.id_lote_abate_curral = "
+                   "p.id_lote_abate_curral AND lc.id_item_recebimento_gado = i.id_item_recebimento_gado "
+                   "WHERE i.id_recebimento_gado = %1 ORDER BY p.id_lote_abate_pesagem")
+                   .arg(receipt)),
+        (QStringList{QStringLiteral("1:C01:6:2712.00:V:0"), QStringLiteral("1:C01:4:1796.00:V:0"),
+                     QStringLiteral("1:C02:8:3620.00:V:0"), QStringLiteral("4:C03:2:1386.00:V:0")}));
+    // The two lots' price rows carry the head and the live weight of their pens' batches.
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT CASE id_lote_abate WHEN %1 THEN 'L1' ELSE 'L2' END || ':' || "
+                              "id_especie_gado || ':' || quantidade || ':' || printf('%.2f', peso) FROM "
+                              "\"vorna_pec.lote_abate_preco\" WHERE id_lote_abate IN (%1, %2) ORDER BY 1")
+                   .arg(first)
+                   .arg(second)),
+        (QStringList{QStringLiteral("L1:1:18:8128.00"), QStringLiteral("L2:4:2:1386.00")}));
     // The producer's invoice with its key; the accepted documentation check.
     EXPECT_EQ(scalar(QStringLiteral("SELECT chave_acesso FROM \"vorna_pec.nota_fiscal_produtor\" WHERE "
                                     "numero_nota_fiscal_produtor = 880101 AND id_ordem_compra_gado = %1")

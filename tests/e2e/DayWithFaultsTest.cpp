@@ -12,7 +12,7 @@ namespace e2e {
 
 class DayWithFaults : public Clerk {
 protected:
-    const std::vector<ItemPlan> items = {{1, 18, {{"C01", 10}, {"C02", 8}}}, {4, 2, {{"C03", 2}}}};
+    const std::vector<ItemPlan> items = order4Items();
 
     void setServiceUrl(const char* nome, const QString& url) {
         db::Statement s = server::integrationWriter(*m_conn).prepareNative(
@@ -213,15 +213,18 @@ TEST_F(DayWithFaults, TheScaleUnpluggedMidWeighingAndBack) {
 // receipt entered again is saved whole.
 TEST_F(DayWithFaults, AStationKilledInTheMiddleOfAReceiptLeavesOnlyWholeUnits) {
     if (qEnvironmentVariableIsSet("VORNA_E2E_CHILD")) {
-        // The station's process: one receipt, killed at the given write of its save (or not).
+        // The station's process: one receipt, killed at the given write (of the given table)
+        // of its entry, or not.
         ASSERT_TRUE(scale->plug(truckOnTheScale()));
         const int killAt = qEnvironmentVariableIntValue("VORNA_E2E_KILL_AT");
-        onEntry = [this, killAt] { killAtWrite(killAt); };
+        const QByteArray killOn = qgetenv("VORNA_E2E_KILL_ON");
+        onEntry = [this, killAt, killOn] { killAtWrite(killAt, killOn); };
         TF_RecebimentoGado& list = receivingList();
         inDetail(list, [&](TF_RecebimentoGadoDetalhe& d) {
             const qint64 receipt = enterReceipt(d, 45000, 17500, items);
+            const int writes = writesSeen();
             killAtWrite(0);
-            std::printf("e2e: recebimento %lld gravado em %d escritas\n", receipt, writesSeen());
+            std::printf("e2e: recebimento %lld gravado em %d escritas\n", receipt, writes);
             EXPECT_NE(receipt, 0) << shownSoFar().toStdString();
         });
         return;
@@ -234,6 +237,8 @@ TEST_F(DayWithFaults, AStationKilledInTheMiddleOfAReceiptLeavesOnlyWholeUnits) {
               "SELECT COUNT(*) FROM \"vorna_pec.pesagem_gado\"",
               "SELECT COUNT(*) FROM \"vorna_pec.item_recebimento_gado\"",
               "SELECT COUNT(*) FROM \"vorna_pec.lote_abate_curral\"",
+              "SELECT COUNT(*) FROM \"vorna_pec.lote_abate_pesagem\"",
+              "SELECT COUNT(*) FROM \"vorna_pcp.balanca_retorno_zero\" WHERE aguarda_zero = 1",
               "SELECT COUNT(*) FROM \"vorna_mat.integracao_log\" WHERE resolve_integracao = 1"})
             out << server::nativeScalar(c, QString::fromLatin1(sql)).toString();
         Q_UNUSED(this);
@@ -241,12 +246,13 @@ TEST_F(DayWithFaults, AStationKilledInTheMiddleOfAReceiptLeavesOnlyWholeUnits) {
     };
     // The demo plant as every child starts from it (this test's own plant is one).
     const QString baseline = counts(*m_conn);
-    const auto runStation = [this](const QString& plant, int killAt, QString* out) {
+    const auto runStation = [this](const QString& plant, int killAt, QString* out, const char* killOn = "") {
         QProcess station;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VORNA_E2E_CHILD"), QStringLiteral("1"));
         env.insert(QStringLiteral("VORNA_E2E_PLANT"), plant);
         env.insert(QStringLiteral("VORNA_E2E_KILL_AT"), QString::number(killAt));
+        env.insert(QStringLiteral("VORNA_E2E_KILL_ON"), QString::fromLatin1(killOn));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         // What a killed station leaves in its temporary folder goes with this test's.
         env.insert(QStringLiteral("TMPDIR"), m_dir.path());
@@ -264,9 +270,11 @@ TEST_F(DayWithFaults, AStationKilledInTheMiddleOfAReceiptLeavesOnlyWholeUnits) {
     };
 
     // The entry window writes the receipt with its truck weighing in one transaction when the
-    // first item is added (its 1st and 2nd writes), then each item (3rd) and each pen (4th) in
-    // one of its own. Killed inside the first transaction: nothing is there, and the clerk
-    // enters the receipt again (after the second kill).
+    // first item is added (its 1st and 2nd writes); the weighing window then stores the item
+    // (3rd), and each batch in a transaction of its own: the weighing, the pen lot the database
+    // allocates it to, the station's return-to-zero record. Killed inside the first
+    // transaction: nothing is there, and the clerk enters the receipt again (after the second
+    // kill).
     for (const int killAt : {1, 2}) {
         SCOPED_TRACE(killAt);
         const QString plant = QDir(m_dir.path()).filePath(QStringLiteral("estacao-%1.db").arg(killAt));
@@ -299,13 +307,30 @@ TEST_F(DayWithFaults, AStationKilledInTheMiddleOfAReceiptLeavesOnlyWholeUnits) {
                 .toString(),
             QStringLiteral("1:18 4:2"))
             << out.toStdString();
+        EXPECT_EQ(
+            server::nativeScalar(
+                *after, QStringLiteral("SELECT group_concat(x, ' ') FROM (SELECT lc.numero_curral || ':' "
+                                       "|| lc.quantidade || ':' || (SELECT COUNT(*) FROM "
+                                       "\"vorna_pec.lote_abate_pesagem\" p WHERE p.id_lote_abate_curral "
+                                       "= lc.id_lote_abate_curral) x FROM \"vorna_pec.lote_abate_curral\" "
+                                       "lc JOIN \"vorna_pec.item_recebimento_gado\" i ON "
+                                       "i.id_item_recebimento_gado = lc.id_item_recebimento_gado JOIN "
+                                       "\"vorna_pec.recebimento_gado\" r ON r.id_recebimento_gado = "
+                                       "i.id_recebimento_gado WHERE r.id_ordem_compra_gado = %1 ORDER BY 1)")
+                            .arg(kOrdem))
+                .toString(),
+            QStringLiteral("C01:10:2 C02:8:1 C03:2:1"))
+            << "pens with their head and batches";
     }
 
-    // Killed at the first pen: the receipt, its weighing and its first item are the units that
-    // were committed; the pen is not there, and nothing else is.
+    // Killed at the return-to-zero record of the first batch, when its weighing and the pen lot
+    // it went to are written in the same transaction: the receipt, its truck weighing and the
+    // first item are the units that were committed; of the batch nothing is there, and the
+    // station does not wait for a zero after a capture it never kept.
     const QString plant = QDir(m_dir.path()).filePath(QStringLiteral("estacao-4.db"));
     QString out;
-    ASSERT_EQ(runStation(plant, 4, &out), -1) << out.toStdString();
+    ASSERT_EQ(runStation(plant, 1, &out, "vorna_pcp.balanca_retorno_zero"), -1) << out.toStdString();
+    ASSERT_TRUE(out.contains(QStringLiteral("AGUARDA_ZERO = 1"))) << out.toStdString();
     auto again = db::Connection::open(plant);
     server::install(*again);
     EXPECT_EQ(server::nativeScalar(*again, QStringLiteral("PRAGMA integrity_check")).toString(),

@@ -40,12 +40,13 @@ void PlantDay::SetUp() {
 
     services = std::make_unique<PlantServices>();
     services->pointRegistryAt(*m_conn);
-    // The plant weighs the truck with its receipt at the scale house, and its clerk types the
-    // items (the line does not weigh them one by one).
+    // The plant weighs the truck with its receipt at the scale house, then the animals of each
+    // item in batches into pens (the order's production line weighs per item).
     m_conn->executeNative(QStringLiteral(
         "UPDATE \"vorna_pec.parametros\" SET pesagem_recebimento = 0, itens_compra_automatico = 0"));
-    m_conn->executeNative(
-        QStringLiteral("UPDATE \"vorna_pcp.linha_producao\" SET pesagem_item_recebimento = 0"));
+    m_conn->executeNative(QStringLiteral(
+        "UPDATE \"vorna_pcp.linha_producao\" SET pesagem_item_recebimento = 1 WHERE id_linha_producao = "
+        "(SELECT id_linha_producao FROM \"vorna_pec.ordem_compra_gado\" WHERE id_ordem_compra_gado = 4)"));
     scale = std::make_unique<VirtualScale>(QDir(m_dir.path()).filePath(QStringLiteral("ttyBalanca")));
     stationOnVirtualScale();
 
@@ -138,12 +139,17 @@ namespace {
 
 int g_killAt = 0;
 int g_writes = 0;
+int g_matching = 0;
+QByteArray g_killOn;
 
 int countWrites(unsigned, void*, void* statement, void*) {
     const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-    const QByteArray head = QByteArray(sql ? sql : "").trimmed().left(7).toUpper();
+    const QByteArray text(sql ? sql : "");
+    const QByteArray head = text.trimmed().left(7).toUpper();
     if (head.startsWith("INSERT") || head.startsWith("UPDATE") || head.startsWith("DELETE")) {
-        if (++g_writes == g_killAt) {
+        ++g_writes;
+        if (!text.toLower().contains(g_killOn)) return 0;
+        if (++g_matching == g_killAt) {
             std::fprintf(stderr, "e2e: morto na escrita %d: %s\n", g_writes, sql);
             std::fflush(stderr);
             ::raise(SIGKILL);
@@ -154,9 +160,11 @@ int countWrites(unsigned, void*, void* statement, void*) {
 
 } // namespace
 
-void PlantDay::killAtWrite(int n) {
+void PlantDay::killAtWrite(int n, const QByteArray& of) {
     g_killAt = n;
+    g_killOn = of.toLower();
     g_writes = 0;
+    g_matching = 0;
     sqlite3_trace_v2(m_conn->handle(), SQLITE_TRACE_STMT, n > 0 ? &countWrites : nullptr, nullptr);
 }
 

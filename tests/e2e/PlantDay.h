@@ -199,8 +199,10 @@ protected:
     QString ticketPrinter() const { return QDir(m_dir.path()).filePath(QStringLiteral("lp0")); }
 
     // From now on, the n-th statement that writes (on the session the module shares with the
-    // host) kills this process with SIGKILL before it runs, as a power cut would; 0: off.
-    void killAtWrite(int n);
+    // host) kills this process with SIGKILL before it runs, as a power cut would; 0: off. With
+    // `of`, only writes whose text names it count (a table: "vorna_pec.lote_abate_pesagem").
+    // A trigger's statements count as writes of the statement that fired them.
+    void killAtWrite(int n, const QByteArray& of = {});
     static int writesSeen();
 
     // With VORNA_TOUR_DIR set, a picture of the window as the user sees it now, for the
