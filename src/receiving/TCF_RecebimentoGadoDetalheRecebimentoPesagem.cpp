@@ -188,30 +188,38 @@ void TCF_RecebimentoGadoDetalheRecebimentoPesagem::tituloLocal(const QString& ti
     lblLocal->setText(titulo + QStringLiteral("(F9)"));
     DBGridPesagens->clearColumns();
     DBGridPesagens->addColumn(QStringLiteral("NUMERO_CURRAL"), titulo, 80);
-    DBGridPesagens->addColumn(QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"), 80);
+    DBGridPesagens->addColumn(QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"), 90);
     DBGridPesagens->addColumn(QStringLiteral("PESO"), QStringLiteral("Peso Líquido"), 110);
     DBGridPesagens->addColumn(QStringLiteral("TIPO_PESAGEM"), QStringLiteral("Tipo"), 40);
     DBGridAlocacao->clearColumns();
     DBGridAlocacao->addColumn(QStringLiteral("NUMERO_CURRAL"), titulo, 70);
     DBGridAlocacao->addColumn(QStringLiteral("QUANTIDADE"), QStringLiteral("Vivos"), 55);
     DBGridAlocacao->addColumn(QStringLiteral("QUANTIDADE_MORTO"), QStringLiteral("Mortos"), 55);
-    DBGridAlocacao->addColumn(QStringLiteral("QUANTIDADE_REJEITADO"), QStringLiteral("Rejeitados"), 70);
-    DBGridAlocacao->addColumn(QStringLiteral("QUANTIDADE_EMERGENCIA"), QStringLiteral("Emergência"), 75);
+    DBGridAlocacao->addColumn(QStringLiteral("QUANTIDADE_REJEITADO"), QStringLiteral("Rejeitados"), 80);
+    DBGridAlocacao->addColumn(QStringLiteral("QUANTIDADE_EMERGENCIA"), QStringLiteral("Emergência"), 85);
     DBGridAlocacao->addColumn(QStringLiteral("OBSERVACAO"), QStringLiteral("Observação"), 170);
     DBGridAlocacao->addColumn(QStringLiteral("RASTREADO"), QStringLiteral("Rastreado"), 65);
     DBGridAlocacao->addColumn(QStringLiteral("SITUACAO"), QStringLiteral("..."), 30);
-    const auto colunaDe = [this](const char* campo) {
-        const auto cols = DBGridAlocacao->columns();
-        for (size_t i = 0; i < cols.size(); ++i)
-            if (cols[i].FieldName == QLatin1String(campo)) return int(i);
-        return -1;
-    };
-    if (!DBGridAlocacao->itemDelegateForColumn(colunaDe("RASTREADO")) && colunaDe("RASTREADO") >= 0) {
-        DBGridAlocacao->setItemDelegateForColumn(colunaDe("RASTREADO"),
-                                                 new CheckColumn(1, 0, DBGridAlocacao));
-        DBGridAlocacao->setItemDelegateForColumn(
-            colunaDe("SITUACAO"), new CheckColumn(QStringLiteral("R"), QStringLiteral("C"), DBGridAlocacao));
+    // The check boxes go on the model's sections of their fields (not on the place of the
+    // column in the grid, which differs from the statement's order); before the query is open
+    // there are no sections yet, and the next call places them.
+    auto* rastreado = DBGridAlocacao->findChild<CheckColumn*>(QStringLiteral("marcaRastreado"));
+    auto* situacao = DBGridAlocacao->findChild<CheckColumn*>(QStringLiteral("marcaSituacao"));
+    if (!rastreado) {
+        rastreado = new CheckColumn(1, 0, DBGridAlocacao);
+        rastreado->setObjectName(QStringLiteral("marcaRastreado"));
+        situacao = new CheckColumn(QStringLiteral("R"), QStringLiteral("C"), DBGridAlocacao);
+        situacao->setObjectName(QStringLiteral("marcaSituacao"));
     }
+    if (QAbstractItemModel* model = DBGridAlocacao->model())
+        for (int section = 0; section < model->columnCount(); ++section)
+            if (DBGridAlocacao->itemDelegateForColumn(section) == rastreado ||
+                DBGridAlocacao->itemDelegateForColumn(section) == situacao)
+                DBGridAlocacao->setItemDelegateForColumn(section, nullptr);
+    if (const int section = DBGridAlocacao->sectionOf(QStringLiteral("RASTREADO")); section >= 0)
+        DBGridAlocacao->setItemDelegateForColumn(section, rastreado);
+    if (const int section = DBGridAlocacao->sectionOf(QStringLiteral("SITUACAO")); section >= 0)
+        DBGridAlocacao->setItemDelegateForColumn(section, situacao);
 }
 
 void TCF_RecebimentoGadoDetalheRecebimentoPesagem::atualizaRodapes() {

@@ -9,11 +9,13 @@
 #include "server/DemoReceiptWeighing.h"
 #include "weighing/ZeroReturnGuard.h"
 
+#include <QAbstractItemDelegate>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProcess>
 #include <QRadioButton>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
 
 namespace receiving::test {
@@ -656,8 +658,23 @@ TEST_F(ReceiptWeighingTest, AClerkWeighsThreeBatchesIntoPensAndSeesThemAllocated
         a.first();
         const int coluna = w.DBGridAlocacao->sectionOf(QStringLiteral("SITUACAO"));
         ASSERT_GE(coluna, 0);
-        w.DBGridAlocacao->model()->setData(w.DBGridAlocacao->model()->index(0, coluna), QStringLiteral("R"),
-                                           Qt::EditRole);
+        // The check boxes sit on the marks, never on a count.
+        for (const char* contagem : {"QUANTIDADE", "QUANTIDADE_MORTO", "QUANTIDADE_REJEITADO",
+                                     "QUANTIDADE_EMERGENCIA", "OBSERVACAO"})
+            EXPECT_EQ(w.DBGridAlocacao->itemDelegateForColumn(
+                          w.DBGridAlocacao->sectionOf(QString::fromLatin1(contagem))),
+                      nullptr)
+                << contagem;
+        QAbstractItemDelegate* marca = w.DBGridAlocacao->itemDelegateForColumn(coluna);
+        ASSERT_NE(marca, nullptr);
+        EXPECT_NE(
+            w.DBGridAlocacao->itemDelegateForColumn(w.DBGridAlocacao->sectionOf(QStringLiteral("RASTREADO"))),
+            nullptr);
+        // The clerk's space bar on the "..." cell ('C' unticked) ticks it.
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QStyleOptionViewItem option;
+        marca->editorEvent(&space, w.DBGridAlocacao->model(), option,
+                           w.DBGridAlocacao->model()->index(0, coluna));
         ASSERT_TRUE(weighing::test::waitUntil([&] { return !a.updatesPending() && !editingState(a); }));
     });
     server.terminate();
