@@ -10,6 +10,7 @@
 #include "integrations/QuorvaneApi.h"
 #include "receiving/RecebimentoGadoDetalheSql.h"
 #include "receiving/TF_RecebimentoGado.h"
+#include "receiving/WindowFields.h"
 #include "reports/TextPrinter.h"
 #include "reports/TextReport.h"
 #include "weighing/PortNames.h"
@@ -26,6 +27,11 @@ namespace receiving {
 
 namespace {
 
+using fields::editing;
+using fields::number;
+using fields::params;
+using fields::valueOf;
+
 namespace sqls = sql::detalhe;
 using vorna::Dialogs;
 
@@ -34,22 +40,8 @@ QPointer<TF_RecebimentoGadoDetalhe> g_detail;
 // The kinds of refusal messages of the receipt checks.
 enum Kind { Box, Warning, Error };
 
-bool editing(const db::DataSet* q) {
-    return q && (q->state() == db::DataSet::State::Edit || q->state() == db::DataSet::State::Insert);
-}
-
 // A field that may be missing from a data set that is closed or empty reads as null.
-db::Value valueOf(const db::DataSet* q, const QString& field) {
-    if (!q || !q->active() || (q->isEmpty() && !editing(q))) return {};
-    const db::Field* f = q->findField(field);
-    return f ? f->value() : db::Value();
-}
-
 // Null counts as 0, as the windows always read these keys.
-double number(const db::Value& v) {
-    return v.isNull() ? 0.0 : v.toDouble();
-}
-
 bool hasText(const db::Value& v) {
     return !v.isNull() && !v.toString().trimmed().isEmpty();
 }
@@ -76,13 +68,6 @@ void setFormats(QWidget* window, db::DataSet& q, std::initializer_list<const cha
     if (!changed) return;
     for (framework::DBControl* control : framework::DBControl::controlsOf(window))
         if (control->dataSet() == &q) control->refresh();
-}
-
-db::Params params(std::initializer_list<std::pair<QString, db::Value>> list) {
-    db::Params p;
-    for (const auto& [name, value] : list)
-        p.set(name, value);
-    return p;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "receiving/TF_RecebimentoGadoDetalhe.h"
 #include "receiving/TF_RecebimentoGadoDetalheRecebimentoDetalhe.h"
 #include "receiving/TF_RecebimentoGadoDetalheRecebimentoSql.h"
+#include "receiving/WindowFields.h"
 #include "reports/TextPrinter.h"
 #include "reports/TextReport.h"
 #include "weighing/ScaleReader.h"
@@ -33,6 +34,13 @@ namespace receiving {
 
 namespace {
 
+using fields::base;
+using fields::editing;
+using fields::number;
+using fields::params;
+using fields::set;
+using fields::valueOf;
+
 namespace sqls = sql::entrada;
 using vorna::Dialogs;
 
@@ -40,37 +48,8 @@ QPointer<TF_RecebimentoGadoDetalheRecebimento> g_entrada;
 
 const QString kPesagemItem = QStringLiteral("TF_RecebimentoGadoDetalheRecebimentoPesagem");
 
-db::Connection& base() {
-    return db::connection();
-}
-
-db::Params params(std::initializer_list<std::pair<QString, db::Value>> list) {
-    db::Params p;
-    for (const auto& [name, value] : list)
-        p.set(name, value);
-    return p;
-}
-
-bool editing(const db::DataSet* q) {
-    return q && (q->state() == db::DataSet::State::Edit || q->state() == db::DataSet::State::Insert);
-}
-
-db::Value valueOf(const db::DataSet* q, const QString& field) {
-    if (!q || !q->active() || (q->isEmpty() && !editing(q))) return {};
-    const db::Field* f = q->findField(field);
-    return f ? f->value() : db::Value();
-}
-
-double number(const db::Value& v) {
-    return v.isNull() ? 0.0 : v.toDouble();
-}
-
 bool hasText(const db::Value& v) {
     return !v.isNull() && !v.toString().trimmed().isEmpty();
-}
-
-void set(db::DataSet* q, const QString& field, const db::Value& v) {
-    q->fieldByName(field).setValue(v);
 }
 
 // A date editor under its mask shows separators and blanks when empty.

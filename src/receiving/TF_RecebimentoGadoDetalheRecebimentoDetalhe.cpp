@@ -9,6 +9,7 @@
 #include "receiving/TF_RecebimentoGadoDetalhe.h"
 #include "receiving/TF_RecebimentoGadoDetalheRecebimento.h"
 #include "receiving/TF_RecebimentoGadoDetalheRecebimentoSql.h"
+#include "receiving/WindowFields.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -25,37 +26,15 @@ namespace receiving {
 
 namespace {
 
+using fields::base;
+using fields::editing;
+using fields::number;
+using fields::params;
+using fields::set;
+using fields::valueOf;
+
 namespace sqls = sql::entrada;
 using vorna::Dialogs;
-
-db::Connection& base() {
-    return db::connection();
-}
-
-db::Params params(std::initializer_list<std::pair<QString, db::Value>> list) {
-    db::Params p;
-    for (const auto& [name, value] : list)
-        p.set(name, value);
-    return p;
-}
-
-bool editing(const db::DataSet* q) {
-    return q && (q->state() == db::DataSet::State::Edit || q->state() == db::DataSet::State::Insert);
-}
-
-double number(const db::Value& v) {
-    return v.isNull() ? 0.0 : v.toDouble();
-}
-
-db::Value valueOf(const db::DataSet* q, const QString& field) {
-    if (!q || !q->active() || (q->isEmpty() && !editing(q))) return {};
-    const db::Field* f = q->findField(field);
-    return f ? f->value() : db::Value();
-}
-
-void set(db::DataSet* q, const QString& field, const db::Value& v) {
-    q->fieldByName(field).setValue(v);
-}
 
 QToolButton* searchButton(QWidget* parent, const QString& name) {
     auto* b = new QToolButton(parent);

@@ -9,6 +9,7 @@
 #include "receiving/TF_RecebimentoGado.h"
 #include "receiving/TF_RecebimentoGadoDetalhe.h"
 #include "receiving/TF_RecebimentoGadoDetalheRecebimento.h"
+#include "receiving/WindowFields.h"
 #include "weighing/Messages.h"
 #include "weighing/ScaleReader.h"
 #include "weighing/WeightFormat.h"
@@ -29,38 +30,16 @@ namespace receiving {
 
 namespace {
 
+using fields::base;
+using fields::editing;
+using fields::number;
+using fields::params;
+using fields::set;
+using fields::valueOf;
+
 using vorna::Dialogs;
 
 const QString kJanela = QStringLiteral("F_RecebimentoGadoDetalheRecebimentoPesagem");
-
-db::Connection& base() {
-    return db::connection();
-}
-
-bool editing(const db::DataSet* q) {
-    return q && (q->state() == db::DataSet::State::Edit || q->state() == db::DataSet::State::Insert);
-}
-
-double number(const db::Value& v) {
-    return v.isNull() ? 0.0 : v.toDouble();
-}
-
-db::Value valueOf(const db::DataSet* q, const QString& field) {
-    if (!q || !q->active() || (q->isEmpty() && !editing(q))) return {};
-    const db::Field* f = q->findField(field);
-    return f ? f->value() : db::Value();
-}
-
-void set(db::DataSet* q, const QString& field, const db::Value& v) {
-    q->fieldByName(field).setValue(v);
-}
-
-db::Params params(std::initializer_list<std::pair<QString, db::Value>> list) {
-    db::Params p;
-    for (const auto& [name, value] : list)
-        p.set(name, value);
-    return p;
-}
 
 // A refusal: the box titled "Atenção", then the silent end of the handler.
 [[noreturn]] void recusa(const QString& text) {
